@@ -1,0 +1,276 @@
+#pragma once
+// Scene objects: a GameObject has a name, tag, layer, active flag, a Transform in a hierarchy
+// and components. Components get the lifecycle calls of the frame loop (see Scene.h).
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Coroutine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class Scene;
+class Collider2D;
+
+// A pointer that reads as null once its object is gone (destroyed at the end of a frame).
+template <class T>
+class Ref {
+public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p);
+  T* get() const { return alive_.expired() ? nullptr : ptr_; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+
+private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<const bool> alive_;
+};
+
+class Transform {
+public:
+  Vec3 localPosition;
+  float localRotation = 0;  // degrees around z
+  Vec3 localScale = Vec3::One();
+
+  Vec3 position() const;
+  void SetPosition(Vec3 world);
+  float rotation() const;
+  void SetRotation(float worldDegrees);
+  Vec3 lossyScale() const;
+
+  Vec2 TransformPoint(Vec2 local) const;
+  Vec2 InverseTransformPoint(Vec2 world) const;
+  void Translate(Vec3 delta) { SetPosition(position() + delta); }
+
+  Transform* parent() const { return parent_; }
+  // With worldPositionStays the object keeps its place in the world; otherwise its local values.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  size_t childCount() const { return children_.size(); }
+  Transform* GetChild(size_t i) const { return children_.at(i); }
+  const std::vector<Transform*>& children() const { return children_; }
+  // Finds a descendant by a path of names ("panel/title"); inactive children included.
+  Transform* Find(const std::string& path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  bool IsChildOf(const Transform* other) const;
+  Transform* root();
+
+  GameObject& gameObject() const { return *object_; }
+
+private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* object_ = nullptr;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+class Component {
+public:
+  Component() = default;
+  // Copies configuration only; identity and lifecycle state start fresh (used by Instantiate).
+  Component(const Component& other);
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+  bool destroyed() const { return destroyed_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Starts a coroutine owned by this component; it runs at once until its first wait.
+  void StartCoroutine(Coroutine c);
+  void StopAllCoroutines();
+
+  // Instantiate support: a component type that can be copied returns a copy; references to
+  // objects inside the copied tree are then remapped through the clone map.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  virtual void RemapReferences(const class CloneMap&) {}
+
+  std::shared_ptr<const bool> lifeToken() const { return life_; }
+
+protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnApplicationFocus(bool /*focus*/) {}
+  virtual void OnApplicationPause(bool /*pause*/) {}
+
+public:
+  // Physics contacts (sent by the physics module to every component of the object).
+  virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+  virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
+  virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
+  virtual void OnCollisionEnter2D(Collider2D& /*other*/) {}
+
+private:
+  friend class Scene;
+  friend class GameObject;
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;
+  bool destroyed_ = false;
+  std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
+};
+
+// Gives a component type its Clone by copy construction: class Gun : public Cloneable<Gun> {...}
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+  using Base::Base;
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Derived>(static_cast<const Derived&>(*this)); }
+};
+
+class GameObject {
+public:
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+  Transform transform;
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool on);
+  bool destroyed() const { return destroyPending_ || gone_; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args);
+  Component* AddComponent(std::unique_ptr<Component> c);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  Scene& scene() const { return *scene_; }
+  std::shared_ptr<const bool> lifeToken() const { return life_; }
+  bool CompareTag(const std::string& t) const { return tag == t; }
+
+private:
+  friend class Scene;
+  friend class Transform;
+  friend class Component;
+  explicit GameObject(Scene* scene, std::string n);
+  Scene* scene_;
+  bool activeSelf_ = true;
+  bool destroyPending_ = false;
+  bool gone_ = false;
+  bool dontDestroyOnLoad_ = false;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
+};
+
+// Maps originals to copies during Instantiate.
+class CloneMap {
+public:
+  template <class T>
+  T* Remap(T* original) const {
+    if (!original) return nullptr;
+    auto it = map_.find(static_cast<const void*>(original));
+    return it == map_.end() ? original : static_cast<T*>(const_cast<void*>(it->second));
+  }
+  template <class T>
+  void Remap(Ref<T>& ref) const {
+    if (T* p = ref.get()) ref = Ref<T>(Remap(p));
+  }
+  void Add(const void* from, const void* to) { map_[from] = to; }
+
+private:
+  std::unordered_map<const void*, const void*> map_;
+};
+
+// ---- templates ----
+
+template <class T>
+Ref<T>::Ref(T* p) : ptr_(p) {
+  if (p) alive_ = p->lifeToken();
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (!c->destroyed_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (auto* child : transform.children())
+    if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy()) return out;
+  for (auto* t : GetComponents<T>()) out.push_back(t);
+  for (auto* child : transform.children())
+    for (auto* t : child->gameObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = &transform; t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+}  // namespace engine

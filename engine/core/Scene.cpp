@@ -1,0 +1,470 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+Scene* g_current = nullptr;
+}
+
+Scene* Scene::Current() { return g_current; }
+void Scene::SetCurrent(Scene* s) { g_current = s; }
+
+namespace detail {
+double SceneTime() { return g_current ? g_current->time.time : 0; }
+double SceneRealTime() { return g_current ? g_current->time.realtimeSinceStartup : 0; }
+long long SceneFrame() { return g_current ? g_current->time.frameCount : 0; }
+std::shared_ptr<bool> StartChild(Coroutine child) {
+  if (!g_current) return std::make_shared<bool>(true);
+  return g_current->StartChildCoroutine(std::move(child));
+}
+}  // namespace detail
+
+Scene::Scene(std::uint64_t seed) : random(seed) {
+  if (!g_current) g_current = this;
+}
+
+Scene::~Scene() {
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  // Destroy callbacks still run so components can release what they hold.
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (!c->destroyed_) {
+        c->destroyed_ = true;
+        c->OnDestroy();
+      }
+  components_.clear();
+  objects_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, std::move(name))));
+  GameObject* obj = objects_.back().get();
+  if (parent) {
+    obj->transform.parent_ = parent;
+    parent->children_.push_back(&obj->transform);
+  }
+  return obj;
+}
+
+void Scene::Register(Component* c) {
+  components_.push_back(c);
+  pendingStart_.push_back(c);
+}
+
+void Scene::CallEnable(Component* c) {
+  if (c->enableCalled_ || c->destroyed_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+    if (!c->enabled_ || !c->object_->activeInHierarchy()) return;
+  }
+  c->enableCalled_ = true;
+  c->OnEnable();
+}
+
+void Scene::CallDisable(Component* c) {
+  if (!c->enableCalled_) return;
+  c->enableCalled_ = false;
+  c->OnDisable();
+}
+
+void Scene::Awaken(GameObject& obj) {
+  // Components are visited by index: a reaction may add components to the same object.
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
+    if (c->destroyed_ || !obj.activeInHierarchy()) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->enabled_ && obj.activeInHierarchy()) CallEnable(c);
+  }
+}
+
+void Scene::Activate(GameObject& obj) {
+  if (!obj.activeInHierarchy() || obj.gone_) return;
+  Awaken(obj);
+  std::vector<Transform*> kids = obj.transform.children_;
+  for (auto* t : kids)
+    if (t->object_->activeSelf_) Activate(*t->object_);
+}
+
+void Scene::Deactivate(GameObject& obj) {
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
+    StopCoroutines(c);
+    CallDisable(c);
+  }
+  std::vector<Transform*> kids = obj.transform.children_;
+  for (auto* t : kids)
+    if (t->object_->activeSelf_) Deactivate(*t->object_);
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+  CloneMap map;
+  std::vector<std::pair<const GameObject*, GameObject*>> made;
+  // Build the copy inactive so that no lifecycle call sees a half-made tree.
+  std::function<GameObject*(const GameObject&, Transform*)> copy = [&](const GameObject& src, Transform* p) {
+    GameObject* dst = CreateObject(src.name, p);
+    dst->tag = src.tag;
+    dst->layer = src.layer;
+    dst->activeSelf_ = false;
+    dst->transform.localPosition = src.transform.localPosition;
+    dst->transform.localRotation = src.transform.localRotation;
+    dst->transform.localScale = src.transform.localScale;
+    map.Add(&src, dst);
+    map.Add(&src.transform, &dst->transform);
+    made.emplace_back(&src, dst);
+    for (auto& c : src.components_) {
+      if (c->destroyed_) continue;
+      auto cl = c->Clone();
+      if (!cl) {
+        log::Warning(std::string("Instantiate: a component of ") + src.name + " cannot be copied (" + typeid(*c).name() + ")");
+        continue;
+      }
+      Component* raw = cl.get();
+      raw->object_ = dst;
+      dst->components_.push_back(std::move(cl));
+      Register(raw);
+      map.Add(c.get(), raw);
+    }
+    for (auto* t : src.transform.children_)
+      if (!t->object_->destroyed()) copy(*t->object_, &dst->transform);
+    return dst;
+  };
+  GameObject* root = copy(original, nullptr);
+  for (auto& [src, dst] : made)
+    for (auto& c : dst->components_) c->RemapReferences(map);
+  if (!original.name.empty()) root->name = original.name + "(Clone)";
+  if (parent) {
+    if (worldPositionStays) {
+      root->transform.SetParent(parent, true);
+    } else {
+      root->transform.parent_ = parent;
+      parent->children_.push_back(&root->transform);
+    }
+  }
+  for (auto& [src, dst] : made) dst->activeSelf_ = src->activeSelf_;
+  if (root->activeInHierarchy()) Activate(*root);
+  return root;
+}
+
+void Scene::Destroy(GameObject* obj) {
+  if (!obj || obj->destroyPending_ || obj->gone_) return;
+  obj->destroyPending_ = true;
+  pendingDestroy_.push_back(obj);
+}
+
+void Scene::Destroy(Component* c) {
+  if (!c || c->destroyed_) return;
+  pendingComponentDestroy_.push_back(c);
+}
+
+void Scene::DestroyImmediate(GameObject* obj) {
+  if (!obj || obj->gone_) return;
+  DestroyTree(obj);
+  FlushDestroys();
+}
+
+void Scene::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  if (obj->transform.parent_) obj->transform.SetParent(nullptr, true);
+  obj->dontDestroyOnLoad_ = true;
+}
+
+void Scene::LoadScene(const std::function<void(Scene&)>& build) {
+  for (auto* r : roots())
+    if (!r->dontDestroyOnLoad_) DestroyTree(r);
+  FlushDestroys();
+  if (build) build(*this);
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (!o->destroyed() && o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->transform.parent_ && !o->gone_) out.push_back(o.get());
+  return out;
+}
+
+void Scene::AddSystem(System* s) {
+  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+void Scene::RemoveSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+// ---- frame ----
+
+template <class F>
+void Scene::ForEachLive(F&& f) {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    f(c);
+  }
+}
+
+void Scene::RunStarts() {
+  // Starting may create components; they wait for the next frame.
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  for (Component* c : batch) {
+    if (c->destroyed_) continue;
+    if (!c->isActiveAndEnabled()) {
+      pendingStart_.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Scene::Frame(float dt) {
+  Scene* previous = g_current;
+  g_current = this;
+  if (dt < 0) dt = 0;
+  time.unscaledDeltaTime = dt;
+  time.unscaledTime += dt;
+  time.realtimeSinceStartup += dt;
+  const float capped = std::min(dt, Time::kMaximumDeltaTime);
+  time.deltaTime = capped * time.timeScale;
+  time.time += time.deltaTime;
+
+  dispatcher.Drain();
+  input.pointerOverUI = false;
+  input.BeginFrame();
+  for (auto* s : std::vector<System*>(systems_)) s->BeginFrame(*this);
+  RunStarts();
+
+  time.fixedAccumulator += time.deltaTime;
+  const float frameDelta = time.deltaTime;
+  int steps = 0;
+  while (time.fixedAccumulator + 1e-9 >= time.fixedDeltaTime && steps < 16) {
+    time.fixedAccumulator -= time.fixedDeltaTime;
+    time.fixedTime += time.fixedDeltaTime;
+    time.inFixedStep = true;
+    time.deltaTime = time.fixedDeltaTime;
+    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    for (auto* s : std::vector<System*>(systems_)) s->FixedStep(*this, time.fixedDeltaTime);
+    time.inFixedStep = false;
+    ++steps;
+  }
+  if (steps == 16) time.fixedAccumulator = 0;
+  time.deltaTime = frameDelta;
+
+  ForEachLive([](Component* c) { c->Update(); });
+  ResumeRoutines(false);
+  ForEachLive([](Component* c) { c->LateUpdate(); });
+  for (auto* s : std::vector<System*>(systems_)) s->Render(*this);
+  ResumeRoutines(true);
+  for (auto* s : std::vector<System*>(systems_)) s->EndFrame(*this);
+  FlushDestroys();
+  ++time.frameCount;
+  g_current = previous ? previous : this;
+}
+
+// ---- coroutines ----
+
+void Scene::StartCoroutine(Component* owner, Coroutine c) {
+  if (!c.valid()) return;
+  if (!owner || !owner->object_ || !owner->object_->activeInHierarchy()) {
+    log::Warning("Coroutine couldn't be started because the object is inactive");
+    return;
+  }
+  Routine r{c.release(), owner, owner->life_, false};
+  routines_.push_back(r);
+  size_t idx = routines_.size() - 1;
+  Routine copy = routines_[idx];
+  if (!Resume(copy)) {
+    // Finished (or failed) during its first run.
+    for (auto& x : routines_)
+      if (x.handle == copy.handle) x.dead = true;
+  }
+}
+
+std::shared_ptr<bool> Scene::StartChildCoroutine(Coroutine c) {
+  if (!c.valid()) return std::make_shared<bool>(true);
+  auto done = c.handle().promise().done;
+  Component* owner = runningOwner_;
+  if (!owner) {
+    c = Coroutine();
+    return std::make_shared<bool>(true);
+  }
+  StartCoroutine(owner, std::move(c));
+  return done;
+}
+
+void Scene::StopCoroutines(Component* owner) {
+  for (auto& r : routines_)
+    if (r.owner == owner && !r.dead) r.dead = true;
+}
+
+// Resumes one routine; returns false when it is over (finished, failed or its owner is gone).
+bool Scene::Resume(Routine& r) {
+  if (r.dead || !r.handle || r.ownerLife.expired() || r.handle.done()) return false;
+  Component* saved = runningOwner_;
+  runningOwner_ = r.owner;
+  r.handle.promise().wait = WaitCondition{};
+  r.handle.resume();
+  runningOwner_ = saved;
+  auto& p = r.handle.promise();
+  if (p.error) {
+    try {
+      std::rethrow_exception(p.error);
+    } catch (const std::exception& e) {
+      log::Error(std::string("Coroutine failed: ") + e.what());
+    } catch (...) {
+      log::Error("Coroutine failed");
+    }
+    return false;
+  }
+  return !r.handle.done();
+}
+
+void Scene::ResumeRoutines(bool endOfFrame) {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Routine r = routines_[i];
+    if (r.dead) continue;
+    if (r.ownerLife.expired() || !r.handle || r.handle.done()) {
+      routines_[i].dead = true;
+      continue;
+    }
+    // A routine waits while its owner is inactive? Deactivation stops it, so it is dead already.
+    auto& w = r.handle.promise().wait;
+    bool ready = false;
+    using K = WaitCondition::Kind;
+    switch (w.kind) {
+      case K::EndOfFrame: ready = endOfFrame; break;
+      case K::None: ready = !endOfFrame; break;
+      case K::NextFrame: ready = !endOfFrame && time.frameCount > w.frame; break;
+      case K::Seconds: ready = !endOfFrame && time.time + 1e-9 >= w.until; break;
+      case K::RealSeconds: ready = !endOfFrame && time.realtimeSinceStartup + 1e-9 >= w.until; break;
+      case K::Until:
+      case K::Ready: ready = !endOfFrame && w.predicate && w.predicate(); break;
+      case K::Child: ready = !endOfFrame && (!w.childDone || *w.childDone); break;
+    }
+    if (!ready) continue;
+    if (!Resume(r)) {
+      for (auto& x : routines_)
+        if (x.handle == r.handle) x.dead = true;
+    }
+  }
+  // Drop finished routines.
+  auto it = std::remove_if(routines_.begin(), routines_.end(), [](Routine& r) {
+    if (!r.dead) return false;
+    if (r.handle) r.handle.destroy();
+    return true;
+  });
+  routines_.erase(it, routines_.end());
+}
+
+// ---- destruction ----
+
+void Scene::DestroyTree(GameObject* obj) {
+  if (obj->gone_) return;
+  obj->destroyPending_ = true;
+  if (std::find(pendingDestroy_.begin(), pendingDestroy_.end(), obj) == pendingDestroy_.end())
+    pendingDestroy_.push_back(obj);
+}
+
+void Scene::FlushDestroys() {
+  while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(pendingComponentDestroy_);
+    for (Component* c : comps) {
+      if (c->destroyed_) continue;
+      StopCoroutines(c);
+      CallDisable(c);
+      c->destroyed_ = true;
+      c->OnDestroy();
+      GameObject* o = c->object_;
+      std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+      pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
+      auto& v = o->components_;
+      v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+      componentsDirty_ = true;
+    }
+    std::vector<GameObject*> objs;
+    objs.swap(pendingDestroy_);
+    std::vector<GameObject*> all;
+    std::function<void(GameObject*)> collect = [&](GameObject* o) {
+      if (o->gone_) return;
+      o->gone_ = true;
+      all.push_back(o);
+      for (auto* t : o->transform.children_) collect(t->object_);
+    };
+    for (auto* o : objs) {
+      if (o->gone_) continue;
+      if (o->activeInHierarchy()) Deactivate(*o);
+      collect(o);
+    }
+    for (auto* o : all)
+      for (auto& c : o->components_) {
+        StopCoroutines(c.get());
+        if (!c->destroyed_) {
+          c->destroyed_ = true;
+          c->OnDestroy();
+        }
+      }
+    for (auto* o : all)
+      for (auto* s : systems_) s->OnObjectDestroyed(*o);
+    for (auto* o : all) {
+      if (o->transform.parent_ && !o->transform.parent_->object_->gone_) {
+        auto& sib = o->transform.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &o->transform), sib.end());
+      }
+      for (auto& c : o->components_) {
+        std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+        pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c.get()), pendingStart_.end());
+      }
+    }
+    if (!all.empty()) {
+      // Routines of destroyed owners are dead; drop them before their frames go away.
+      auto it = std::remove_if(routines_.begin(), routines_.end(), [](Routine& r) {
+        if (!r.dead && !r.ownerLife.expired() && !r.owner->destroyed_) return false;
+        if (r.handle) r.handle.destroy();
+        return true;
+      });
+      routines_.erase(it, routines_.end());
+      std::vector<GameObject*> goneSet(all.begin(), all.end());
+      std::sort(goneSet.begin(), goneSet.end());
+      objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                    [&](auto& p) { return std::binary_search(goneSet.begin(), goneSet.end(), p.get()); }),
+                     objects_.end());
+      componentsDirty_ = true;
+    }
+  }
+  if (componentsDirty_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    componentsDirty_ = false;
+  }
+}
+
+void Scene::SendApplicationQuit() {
+  for (auto* c : std::vector<Component*>(components_))
+    if (c && !c->destroyed_ && c->isActiveAndEnabled()) c->OnApplicationQuit();
+}
+void Scene::SendApplicationFocus(bool focus) {
+  for (auto* c : std::vector<Component*>(components_))
+    if (c && !c->destroyed_ && c->isActiveAndEnabled()) c->OnApplicationFocus(focus);
+}
+void Scene::SendApplicationPause(bool pause) {
+  for (auto* c : std::vector<Component*>(components_))
+    if (c && !c->destroyed_ && c->isActiveAndEnabled()) c->OnApplicationPause(pause);
+}
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#pragma once
+// The world every object lives in, and the frame loop:
+//   dispatcher drain -> input -> Start of new components -> fixed steps (each: every FixedUpdate,
+//   then the systems' fixed step: physics and trigger callbacks) -> every Update -> resumed
+//   coroutines -> every LateUpdate -> render -> end-of-frame coroutines -> deferred destroys.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Coroutine.h"
+#include "engine/core/Dispatcher.h"
+#include "engine/core/Input.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// Engine services that take part in the frame (physics, UI, renderer, audio).
+class System {
+public:
+  virtual ~System() = default;
+  virtual void BeginFrame(Scene&) {}   // after input, before Start and the fixed steps
+  virtual void FixedStep(Scene&, float /*dt*/) {}
+  virtual void Render(Scene&) {}
+  virtual void EndFrame(Scene&) {}
+  virtual void OnObjectDestroyed(GameObject&) {}
+};
+
+class Scene {
+public:
+  explicit Scene(std::uint64_t seed = 1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene the game runs in: static accessors of the game reach it through this.
+  static Scene* Current();
+  static void SetCurrent(Scene* s);
+
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // Deep copy of an object tree; components without Clone are left out with a log line.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+  void Destroy(GameObject* obj);     // at the end of the frame
+  void Destroy(Component* c);        // at the end of the frame
+  void DestroyImmediate(GameObject* obj);
+  void DontDestroyOnLoad(GameObject* obj);
+  // Destroys every root object not kept across loads, then builds the new scene.
+  void LoadScene(const std::function<void(Scene&)>& build);
+
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  GameObject* Find(const std::string& name) const;  // active objects only
+  std::vector<GameObject*> roots() const;
+  size_t objectCount() const { return objects_.size(); }
+
+  // Runs one frame of dt real seconds.
+  void Frame(float dt);
+  void SendApplicationQuit();
+  void SendApplicationFocus(bool focus);
+  void SendApplicationPause(bool pause);
+
+  void AddSystem(System* s);
+  void RemoveSystem(System* s);
+
+  Time time;
+  Random random;
+  Dispatcher dispatcher;
+  Input input;
+
+  // Coroutine plumbing (used by Component and the awaitables).
+  void StartCoroutine(Component* owner, Coroutine c);
+  std::shared_ptr<bool> StartChildCoroutine(Coroutine c);
+  void StopCoroutines(Component* owner);
+  size_t runningCoroutines() const { return routines_.size(); }
+
+private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  struct Routine {
+    Coroutine::Handle handle;
+    Component* owner;
+    std::weak_ptr<const bool> ownerLife;
+    bool dead = false;
+  };
+
+  void Register(Component* c);
+  void Awaken(GameObject& obj);
+  void Activate(GameObject& obj);     // object became active in the hierarchy
+  void Deactivate(GameObject& obj);   // object became inactive in the hierarchy
+  void CallEnable(Component* c);
+  void CallDisable(Component* c);
+  void RunStarts();
+  void ResumeRoutines(bool endOfFrame);
+  bool Resume(Routine& r);
+  void FlushDestroys();
+  void DestroyTree(GameObject* obj);
+  template <class F>
+  void ForEachLive(F&& f);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;
+  std::vector<Component*> pendingStart_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  std::vector<Routine> routines_;
+  std::vector<System*> systems_;
+  Component* runningOwner_ = nullptr;
+  bool componentsDirty_ = false;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+  for (auto* c : components_) {
+    if (!c || c->destroyed_) continue;
+    if (!includeInactive && !c->isActiveAndEnabled()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (auto* c : components_) {
+    if (!c || c->destroyed_) continue;
+    if (!includeInactive && !c->isActiveAndEnabled()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace engine
