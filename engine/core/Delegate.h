@@ -42,7 +42,7 @@ public:
   // unless a target is given, in which case (target, id) identifies it.
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F, A...> && !std::is_pointer_v<std::decay_t<F>> &&
                                               !std::is_same_v<std::decay_t<F>, Delegate>>>
-  Delegate(F&& f) : fn_(std::forward<F>(f)), id_(NextId()) {}
+  Delegate(F&& f) : id_(NextId()), fn_(std::forward<F>(f)) {}
   template <class F>
   static Delegate Of(const void* target, std::uintptr_t operationId, F&& f) {
     Delegate d;
