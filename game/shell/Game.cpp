@@ -1,0 +1,159 @@
+#include "game/shell/Game.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/DataDir.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/platform/Settings.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/online/Analytics.h"
+#include "game/online/Data.h"
+#include "game/online/Storage.h"
+#include "game/shell/Content.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Services.h"
+#include "game/shell/tools/EventManager.h"
+#include "game/shell/tools/Resources.h"
+
+#ifndef LASHKAR_CONTENT_DIR
+#define LASHKAR_CONTENT_DIR "content"
+#endif
+#ifndef LASHKAR_ASSET_DIR
+#define LASHKAR_ASSET_DIR "."
+#endif
+
+using Korvel::system::Currency::CurrencyData;
+
+std::filesystem::path Game::DefaultContentDir() { return LASHKAR_CONTENT_DIR; }
+std::filesystem::path Game::DefaultAssetDir() { return LASHKAR_ASSET_DIR; }
+
+Game::Game(GameOptions options) : options_(std::move(options)), scene_(options_.seed) {
+  engine::Scene::SetCurrent(&scene_);
+  if (options_.contentDir.empty()) options_.contentDir = DefaultContentDir();
+  if (options_.assetDir.empty()) options_.assetDir = DefaultAssetDir();
+}
+
+Game::~Game() {
+  if (booted_ && !quit_) Quit();
+  ResetStatics();
+  auto& s = GameServices::Get();
+  s = GameServices{};
+  if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
+}
+
+void Game::ResetStatics() {
+  GameManager::ResetStatics();
+  Data::ResetStatics();
+  Storage::ResetStatics();
+  CurrencyManager::ResetStatics();
+  Korvel::Tool::EventManager::ResetStatics();
+  Resources::Reset();
+}
+
+bool Game::Boot() {
+  ResetStatics();
+  // Where the player's data lives.
+  if (!options_.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    dataDir_ = options_.dataDir;
+  } else {
+    auto dir = engine::platform::PrepareDataDir(options_.args);
+    if (!dir) {
+      engine::log::Error("Game: no usable data directory");
+      return false;
+    }
+    dataDir_ = *dir;
+  }
+  prefs_ = engine::platform::PrefsStore::OpenInDataDir(dataDir_);
+  if (!prefs_) {
+    engine::log::Error("Game: the preferences store cannot be opened in " + dataDir_.string());
+    return false;
+  }
+  device_ = options_.device ? options_.device : std::make_shared<engine::platform::DesktopDevice>();
+  try {
+    settings_ = std::make_unique<engine::platform::Settings>(
+        engine::platform::Settings::Load(options_.contentDir / "settings.json", options_.args));
+  } catch (const std::exception& e) {
+    engine::log::Error(std::string("Game: ") + e.what());
+    return false;
+  }
+  analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
+  Analytics::SetInstance(analytics_.get());
+
+  auto& s = GameServices::Get();
+  s.prefs = prefs_.get();
+  s.device = device_.get();
+  s.settings = settings_.get();
+  s.analytics = analytics_.get();
+  s.dataDir = dataDir_;
+  s.contentDir = options_.contentDir;
+  s.assetDir = options_.assetDir;
+
+  try {
+    BuildScene();
+  } catch (const ContentError& e) {
+    engine::log::Error(std::string("Content error: ") + e.what());
+    return false;
+  }
+  booted_ = true;
+  return true;
+}
+
+void Game::BuildScene() {
+  auto& scene = scene_;
+  const std::string contentDir = options_.contentDir.string();
+  // Content is read before any object exists, so a bad file stops the start-up cleanly.
+  CurrencyData currencies = CurrencyData::Load(contentDir);
+
+  // The boot scene's part: the document cache of the game-server connection.
+  auto* storageObj = scene.CreateObject("Storage");
+  storageObj->AddComponent<Storage>();
+  scene.DontDestroyOnLoad(storageObj);
+
+  // The game scene. Objects are made inactive and switched on in start-up order:
+  // the game manager first (it loads "Main" and initialises the controllers).
+  auto* gm = scene.CreateObject("GameManager");
+  gm->SetActive(false);
+  auto* manager = gm->AddComponent<GameManager>();
+  manager->ShowLog = settings_->GetBool("showLog", true);
+
+  auto* cmObj = scene.CreateObject("CurrencyManager");
+  cmObj->SetActive(false);
+  cmObj->AddComponent<CurrencyManager>(std::move(currencies));
+
+  auto* dataObj = scene.CreateObject("Data");
+  dataObj->SetActive(false);
+  dataObj->AddComponent<Data>();
+
+  gm->SetActive(true);
+  Data::instance();
+  dataObj->SetActive(true);
+  CurrencyManager::Instance();
+  cmObj->SetActive(true);
+  Korvel::Tool::EventManager::instance();
+}
+
+void Game::Frame(float dt) { scene_.Frame(dt); }
+
+void Game::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  if (!booted_) return;
+  engine::log::Info("Quit");
+  scene_.SendApplicationQuit();
+}
+
+nlohmann::json Game::Snapshot() const {
+  nlohmann::json j;
+  j["state"] = StateName(GameManager::state);
+  j["playing"] = GameManager::playing;
+  j["merge"] = GameManager::merge;
+  j["time"] = scene_.time.time;
+  nlohmann::json cur = nlohmann::json::object();
+  if (auto* cm = CurrencyManager::instance) {
+    for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
+  }
+  j["currencies"] = cur;
+  return j;
+}

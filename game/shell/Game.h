@@ -1,0 +1,66 @@
+#pragma once
+// One run of the game: wires the platform services, builds the scene in its start-up order and
+// drives frames. The desktop window, the headless simulator and the scenario tests all use it.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace engine::platform {
+class PrefsStore;
+class IDevice;
+class Settings;
+}  // namespace engine::platform
+class IAnalytics;
+
+struct GameOptions {
+  std::vector<std::string> args;  // command line (for --data-dir and --set key=value)
+  std::filesystem::path dataDir;  // empty: resolved from args, LASHKAR_DATA_DIR, XDG
+  std::filesystem::path contentDir;
+  std::filesystem::path assetDir;
+  std::uint64_t seed = 1;
+  bool headless = true;
+  std::shared_ptr<engine::platform::IDevice> device;  // null: the desktop device
+};
+
+class Game {
+public:
+  explicit Game(GameOptions options);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Builds the scene; false (with a log line) when content or the data directory is unusable.
+  bool Boot();
+  void Frame(float dt);
+  // The normal way out: the quit broadcast (and its saves) runs.
+  void Quit();
+  bool quitRequested() const { return scene_.input.quitRequested(); }
+
+  engine::Scene& scene() { return scene_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  // What a player owns and sees, for the simulator's --state and for tests.
+  nlohmann::json Snapshot() const;
+
+  static std::filesystem::path DefaultContentDir();
+  static std::filesystem::path DefaultAssetDir();
+
+private:
+  void ResetStatics();
+  void BuildScene();
+
+  GameOptions options_;
+  std::filesystem::path dataDir_;
+  engine::Scene scene_;
+  std::unique_ptr<engine::platform::PrefsStore> prefs_;
+  std::shared_ptr<engine::platform::IDevice> device_;
+  std::unique_ptr<engine::platform::Settings> settings_;
+  std::unique_ptr<IAnalytics> analytics_;
+  bool booted_ = false;
+  bool quit_ = false;
+};

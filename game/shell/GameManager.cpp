@@ -1,0 +1,110 @@
+#include "game/shell/GameManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "game/online/Analytics.h"
+#include "game/online/Data.h"
+#include "game/shell/Services.h"
+
+const std::array<std::string, 12> GameManager::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
+Storage::StorageData GameManager::storage;
+
+void GameManager::ResetStatics() {
+  playing = false;
+  action.Clear();
+  state = State::MainMenu;
+  merge = false;
+  storage = Storage::StorageData();
+  instance_ = nullptr;
+}
+
+void GameManager::SetState(State _state) {
+  state = _state;
+  engine::log::Info(std::string("state _ ") + StateName(_state));
+  if (!action.Empty()) action.Invoke(_state);
+}
+
+void GameManager::SetStateSilent(State _state) {
+  state = _state;
+  if (!action.Empty()) action.Invoke(_state);
+}
+
+void GameManager::SaveData() {
+  if (auto* d = Data::instance()) d->Save();
+  // The energy meter saves itself here once it exists in the scene.
+}
+
+void GameManager::Vibrate(int level) {
+  auto* device = GameServices::Get().device;
+  if (!device) return;
+  switch (level) {
+    case 0: device->Vibrate(engine::platform::Vibration::Light); break;
+    case 1: device->Vibrate(engine::platform::Vibration::Medium); break;
+    case 2: device->Vibrate(engine::platform::Vibration::Heavy); break;
+    default: break;
+  }
+}
+
+void GameManager::Awake() {
+  instance_ = this;
+  storage.Load("Main");
+  if (auto* device = GameServices::Get().device) {
+    device->RequestTargetFrameRate(60);
+    device->RequestScreenSleepNever(true);
+  }
+  FindControllers(scene());
+  InitControllers();
+  // The current era's display refresh joins here with the eras.
+  transform().SetParent(nullptr, true);
+  auto& analytics = Analytics::Instance();
+  analytics.onInitialized.Add(engine::Delegate<void(std::string, bool)>([](std::string sender, bool ok) {
+    engine::log::Info("--------GAAAAAAAA");
+    engine::log::Info(sender + "________" + (ok ? "True" : "False"));
+  }));
+  analytics.Initialize();
+  engine::log::SetEnabled(ShowLog);
+}
+
+void GameManager::FindControllers(engine::Scene& /*scene*/) {
+  // One line per long-lived controller, inactive objects included, e.g.
+  //   mainMenu = scene.FindObjectOfType<MainMenu>(true);
+}
+
+void GameManager::InitControllers() {
+  // Fixed order: tutorial, timeLine, level, mainMenu, upgrade, effect, dailyMission, mergeManager, card.
+  // Later ones rely on earlier ones (the menu reads the current era).
+}
+
+void GameManager::Start() {
+  SetState(State::Game_Merge);
+  engine::log::Info("-------<Load Banner>-----------");
+  // The main music (sound id 1001) starts here through the sound controller.
+}
+
+void GameManager::OnDestroy() {
+  StateBase::OnDisable();
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void GameManager::UpdateAction(State _state) {
+  switch (_state) {
+    case State::MainMenu:
+      if (save) {
+        save = false;
+        if (auto* d = Data::instance()) d->Save();
+      }
+      engine::log::Info(std::to_string(1080) + "+" + std::to_string(1920));
+      break;
+    case State::Card:
+      save = true;
+      break;
+    case State::Upgrade:
+      save = true;
+      break;
+    case State::GamePlay:
+      save = true;
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,36 @@
+#include "GameFixture.h"
+
+#include <stdexcept>
+
+#include "engine/core/Input.h"
+
+GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed) : dataDir_(dataDir), seed_(seed) { Restart(); }
+
+GameRun::~GameRun() {
+  if (game_) game_->Quit();
+}
+
+void GameRun::Restart() {
+  if (game_) {
+    game_->Quit();
+    game_.reset();
+  }
+  GameOptions o;
+  o.dataDir = dataDir_;
+  o.seed = seed_;
+  o.contentDir = LASHKAR_SOURCE_DIR "/content";
+  o.assetDir = LASHKAR_BINARY_DIR;
+  game_ = std::make_unique<Game>(o);
+  if (!game_->Boot()) throw std::runtime_error("the game did not boot");
+}
+
+void GameRun::Advance(double seconds) {
+  const long long frames = static_cast<long long>(seconds * 60.0 + 0.5);
+  for (long long i = 0; i < frames; ++i) game_->Frame(1.f / 60.f);
+}
+
+void GameRun::Tap(engine::Vec2 screen) {
+  game_->scene().input.Queue({engine::InputEvent::Kind::TouchDown, screen});
+  game_->scene().input.Queue({engine::InputEvent::Kind::TouchUp, screen});
+  Advance(2.0 / 60.0);
+}
