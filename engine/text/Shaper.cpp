@@ -19,7 +19,9 @@ std::vector<ShapedGlyph> ShapeWithFallback(const FontChain& chain, std::size_t f
                                            std::uint32_t end, hb_direction_t dir, hb_script_t script,
                                            hb_language_t language) {
   const FontFace* face = chain.faces[faceIndex];
-  hb_buffer_t* buf = hb_buffer_create();
+  // One buffer for every run (main thread only); glyphs are copied out before any recursion.
+  static hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_clear_contents(buf);
   // The whole paragraph is context, so letters at a run's edge take the forms their neighbours call for.
   hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(text.data()), static_cast<int>(text.size()), begin,
                       static_cast<int>(end - begin));
@@ -36,7 +38,6 @@ std::vector<ShapedGlyph> ShapeWithFallback(const FontChain& chain, std::size_t f
   for (unsigned i = 0; i < count; ++i)
     out.push_back({face, info[i].codepoint, info[i].cluster, pos[i].x_advance / 64.f, pos[i].x_offset / 64.f,
                    pos[i].y_offset / 64.f});
-  hb_buffer_destroy(buf);
   if (faceIndex + 1 >= chain.faces.size()) return out;
 
   // Clusters are monotonic (ascending for LTR, descending for RTL), so a cluster's glyphs are adjacent.
