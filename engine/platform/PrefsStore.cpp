@@ -1,0 +1,274 @@
+#include "engine/platform/PrefsStore.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine::platform {
+
+struct PrefsStore::Stmts {
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* get = nullptr;
+  sqlite3_stmt* has = nullptr;
+  sqlite3_stmt* del = nullptr;
+  sqlite3_stmt* delAll = nullptr;
+};
+
+namespace {
+
+// Codes that say "this file is not a store we can use", as opposed to "we cannot reach it".
+bool IsUnusable(int code) {
+  code &= 0xff;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_SCHEMA;
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+// Renames the damaged file (and its journal companions, which belong to it and could otherwise be
+// replayed into the fresh store) to a name that is not taken yet.
+bool MoveAside(const std::filesystem::path& file, std::filesystem::path* to, std::string* error) {
+  namespace fs = std::filesystem;
+  std::string base = file.string() + ".corrupt-" + UtcStamp();
+  fs::path target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+  fs::rename(file, target, ec);
+  if (ec) {
+    *error = ec.message();
+    return false;
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    fs::path companion = file.string() + suffix;
+    if (fs::exists(companion, ec)) fs::rename(companion, target.string() + suffix, ec);
+  }
+  *to = target;
+  return true;
+}
+
+}  // namespace
+
+PrefsStore::~PrefsStore() { Close(); }
+
+void PrefsStore::Close() {
+  if (stmts_) {
+    for (sqlite3_stmt* s : {stmts_->put, stmts_->get, stmts_->has, stmts_->del, stmts_->delAll}) sqlite3_finalize(s);
+    stmts_.reset();
+  }
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+bool PrefsStore::Setup(const std::string& location, std::string* error, bool* unusable) {
+  *unusable = false;
+  int rc = sqlite3_open_v2(location.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](int code) {
+    *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    *unusable = IsUnusable(code);
+    Close();
+    return false;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db_, 0);
+  sqlite3_busy_timeout(db_, 2000);
+
+  // WAL with full sync: a write that returned is on disk, so it survives a killed process and a
+  // power cut alike; preferences are written rarely enough that the sync costs nothing visible.
+  const char* setup =
+      "PRAGMA journal_mode=WAL;"
+      "PRAGMA synchronous=FULL;"
+      "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
+  rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(sqlite3_errcode(db_));
+
+  // A readable header with damaged pages only shows up when the pages are read.
+  std::string check;
+  rc = sqlite3_exec(
+      db_, "PRAGMA quick_check;",
+      [](void* out, int n, char** values, char**) {
+        if (n > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
+        return 0;
+      },
+      &check, nullptr);
+  if (rc != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  if (check != "ok") {
+    *error = "integrity check: " + check;
+    *unusable = true;
+    Close();
+    return false;
+  }
+
+  stmts_ = std::make_unique<Stmts>();
+  struct {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  } prepared[] = {
+      {&stmts_->put, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"},
+      {&stmts_->get, "SELECT value FROM prefs WHERE key = ?1 AND type = ?2"},
+      {&stmts_->has, "SELECT 1 FROM prefs WHERE key = ?1"},
+      {&stmts_->del, "DELETE FROM prefs WHERE key = ?1"},
+      {&stmts_->delAll, "DELETE FROM prefs"},
+  };
+  for (auto& p : prepared) {
+    // A table of another shape (someone else's database under our name) fails here.
+    if (sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr) != SQLITE_OK)
+      return fail(sqlite3_errcode(db_));
+  }
+  return true;
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::OpenInDataDir(const std::filesystem::path& dataDir) {
+  return OpenFile(dataDir / kFileName);
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::OpenInMemory() {
+  std::unique_ptr<PrefsStore> store(new PrefsStore());
+  std::string error;
+  bool unusable = false;
+  if (!store->Setup(":memory:", &error, &unusable)) log::Error("prefs: cannot start an in-memory store: " + error);
+  return store;
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& file) {
+  std::unique_ptr<PrefsStore> store(new PrefsStore());
+  std::string error;
+  bool unusable = false;
+  if (store->Setup(file.string(), &error, &unusable)) {
+    store->persistent_ = true;
+    return store;
+  }
+  if (unusable) {
+    std::filesystem::path aside;
+    std::string moveError;
+    if (MoveAside(file, &aside, &moveError)) {
+      std::string freshError;
+      if (store->Setup(file.string(), &freshError, &unusable)) {
+        store->persistent_ = true;
+        store->movedAside_ = aside;
+        log::Warning("prefs: " + file.string() + " is not a usable database (" + error + "); kept it as " +
+                     aside.string() + " and started a fresh store");
+        return store;
+      }
+      error = "kept the damaged file as " + aside.string() + ", but the fresh store failed too: " + freshError;
+    } else {
+      error += "; could not move it aside: " + moveError;
+    }
+  }
+  log::Error("prefs: cannot open " + file.string() + " (" + error + "); preferences live in memory this run");
+  return OpenInMemory();
+}
+
+void PrefsStore::Fail(const char* what) const {
+  log::Error(std::string("prefs: ") + what + " failed: " + (db_ ? sqlite3_errmsg(db_) : "no database"));
+}
+
+bool PrefsStore::Put(std::string_view key, Type type, std::string_view text, std::int64_t integer, double real) {
+  if (!stmts_) return false;
+  sqlite3_stmt* s = stmts_->put;
+  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(s, 2, static_cast<int>(type));
+  switch (type) {
+    case Type::String: sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT); break;
+    case Type::Int: sqlite3_bind_int64(s, 3, integer); break;
+    case Type::Float: sqlite3_bind_double(s, 3, real); break;
+  }
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  if (rc != SQLITE_DONE) {
+    Fail(("write of \"" + std::string(key) + "\"").c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PrefsStore::SetString(std::string_view key, std::string_view value) { return Put(key, Type::String, value, 0, 0); }
+bool PrefsStore::SetInt(std::string_view key, std::int32_t value) { return Put(key, Type::Int, {}, value, 0); }
+bool PrefsStore::SetFloat(std::string_view key, float value) {
+  return Put(key, Type::Float, {}, 0, static_cast<double>(value));
+}
+
+// Steps the lookup; returns the statement positioned on the row, or null. The caller resets it.
+sqlite3_stmt* PrefsStore::Lookup(std::string_view key, Type type) const {
+  if (!stmts_) return nullptr;
+  sqlite3_stmt* s = stmts_->get;
+  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(s, 2, static_cast<int>(type));
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) return s;
+  if (rc != SQLITE_DONE) Fail("read");
+  sqlite3_reset(s);
+  return nullptr;
+}
+
+std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  sqlite3_stmt* s = Lookup(key, Type::String);
+  if (!s) return std::string(defaultValue);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  std::string value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+  sqlite3_reset(s);
+  return value;
+}
+
+std::int32_t PrefsStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+  sqlite3_stmt* s = Lookup(key, Type::Int);
+  if (!s) return defaultValue;
+  auto value = static_cast<std::int32_t>(sqlite3_column_int64(s, 0));
+  sqlite3_reset(s);
+  return value;
+}
+
+float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
+  sqlite3_stmt* s = Lookup(key, Type::Float);
+  if (!s) return defaultValue;
+  auto value = static_cast<float>(sqlite3_column_double(s, 0));
+  sqlite3_reset(s);
+  return value;
+}
+
+bool PrefsStore::HasKey(std::string_view key) const {
+  if (!stmts_) return false;
+  sqlite3_stmt* s = stmts_->has;
+  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail("read");
+  return rc == SQLITE_ROW;
+}
+
+bool PrefsStore::DeleteKey(std::string_view key) {
+  if (!stmts_) return false;
+  sqlite3_stmt* s = stmts_->del;
+  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) {
+    Fail("delete");
+    return false;
+  }
+  return true;
+}
+
+bool PrefsStore::DeleteAll() {
+  if (!stmts_) return false;
+  int rc = sqlite3_step(stmts_->delAll);
+  sqlite3_reset(stmts_->delAll);
+  if (rc != SQLITE_DONE) {
+    Fail("delete all");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine::platform
