@@ -1,0 +1,70 @@
+#pragma once
+// The frame's drawing: each Render phase clears the draw list, adds every active sprite, lets
+// the registered producers (UI, text, particles) append theirs, sorts, and hands the list to
+// the backend with the main camera.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
+
+namespace engine::render {
+
+class IDrawProducer {
+public:
+  virtual ~IDrawProducer() = default;
+  virtual void Produce(DrawList& list, Scene& scene) = 0;
+};
+
+class RenderSystem : public System {
+public:
+  using ProducerFn = std::function<void(DrawList&)>;
+
+  explicit RenderSystem(IRenderer& renderer);
+  explicit RenderSystem(std::unique_ptr<IRenderer> renderer);
+  ~RenderSystem() override;
+
+  // The most recently made render system still alive (for modules that register producers).
+  static RenderSystem* Current();
+
+  Color clearColor = Color::Black();
+  // The camera to draw with; null = Camera::main() (and a default view when there is none).
+  Camera* camera = nullptr;
+
+  void AddProducer(IDrawProducer* producer);
+  void RemoveProducer(IDrawProducer* producer);
+  // Returns a handle for RemoveProducer.
+  int AddProducer(ProducerFn producer);
+  void RemoveProducer(int handle);
+
+  void Render(Scene& scene) override;
+
+  // Writes the last frame to a PNG. Backends without pixels (the null renderer) have the last
+  // draw list drawn by the offscreen software renderer at the reference size, so a headless run
+  // gives the same picture every time.
+  bool Screenshot(const std::string& path, std::string* error = nullptr);
+
+  // Appends the scene's active sprites in sorting-group order (what Render does first).
+  static void CollectSprites(Scene& scene, DrawList& list);
+
+  IRenderer& renderer() const { return *renderer_; }
+  const DrawList& drawList() const { return list_; }
+  const CameraView& lastCamera() const { return view_; }
+
+private:
+  CameraView CurrentView() const;
+
+  std::unique_ptr<IRenderer> owned_;
+  IRenderer* renderer_;
+  DrawList list_;
+  CameraView view_;
+  std::vector<IDrawProducer*> producers_;
+  std::vector<std::pair<int, ProducerFn>> functions_;
+  int nextHandle_ = 1;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,57 @@
+#pragma once
+// World-space sprites and the sorting group that keeps the parts of one unit together.
+#include <map>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/render/DrawList.h"
+
+namespace engine::render {
+
+class SpriteRenderer : public Cloneable<SpriteRenderer> {
+public:
+  enum class DrawMode { Simple };
+
+  Sprite sprite;
+  Color color = Color::White();  // "_Color"
+  float flashAmount = 0;         // "_FlashAmount": 0 none .. 1 fully white
+  float clipAngle = 0;           // "_ClipAngle": degrees of the radial wedge hidden, 360 = nothing shown
+  Fill fill;                     // optional horizontal / vertical / radial fill
+  bool flipX = false, flipY = false;
+  int sortingLayer = 0;
+  int sortingOrder = 0;
+  Vec2 size;                     // world size override; zero = the sprite's own size
+  DrawMode drawMode = DrawMode::Simple;
+
+  // Takes a sprite of the shared atlas by name ("ui/coin"); a missing one logs an error.
+  void SetSprite(const std::string& atlasName);
+
+  // Material properties by the names the game's shaders use. Unknown names are kept, so the
+  // game may set and read them back, but they do not change the picture.
+  void SetFloat(const std::string& name, float value);
+  float GetFloat(const std::string& name) const;
+  void SetColor(const std::string& name, Color value);
+  Color GetColor(const std::string& name) const;
+  bool HasProperty(const std::string& name) const;
+
+  // The drawn size in world units before the transform's scale.
+  Vec2 localSize() const;
+  // World-space axis-aligned bounds of the drawn quad (x, y = bottom left).
+  Rect bounds() const;
+  // Fills `out` with this sprite's world quad and material; false when there is nothing to draw.
+  bool BuildCommand(DrawCommand& out) const;
+
+private:
+  std::map<std::string, float> floats_;
+  std::map<std::string, Color> colors_;
+};
+
+// Children's sprites sort as one block at the group's layer and order; inside the block they
+// sort by their own layer and order (nested groups likewise).
+class SortingGroup : public Cloneable<SortingGroup> {
+public:
+  int sortingLayer = 0;
+  int sortingOrder = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,138 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace engine::render {
+
+namespace {
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+}  // namespace
+
+bool LoadPng(const std::string& path, Image& out, std::string* error) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) {
+    SetError(error, "can't read image " + path + ": " + IMG_GetError());
+    return false;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    SetError(error, "can't convert image " + path + ": " + SDL_GetError());
+    return false;
+  }
+  out.width = rgba->w;
+  out.height = rgba->h;
+  out.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(&out.rgba[static_cast<size_t>(y) * rgba->w * 4], static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                static_cast<size_t>(rgba->w) * 4);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return true;
+}
+
+bool SavePng(const std::string& path, const Image& image, std::string* error) {
+  if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
+    SetError(error, "can't write " + path + ": empty image");
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+                                                      image.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    SetError(error, "can't write " + path + ": " + SDL_GetError());
+    return false;
+  }
+  const int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    SetError(error, "can't write " + path + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+TextureRegistry& TextureRegistry::Global() {
+  static TextureRegistry registry;
+  return registry;
+}
+
+TextureId TextureRegistry::CreateTexture(int width, int height, std::string name) {
+  Image img;
+  img.width = width > 0 ? width : 0;
+  img.height = height > 0 ? height : 0;
+  img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
+  return CreateTexture(std::move(img), std::move(name));
+}
+
+TextureId TextureRegistry::CreateTexture(Image image, std::string name) {
+  const TextureId id = next_++;
+  TextureData& t = textures_[id];
+  t.image = std::move(image);
+  t.name = std::move(name);
+  return id;
+}
+
+TextureId TextureRegistry::LoadTexture(const std::string& path, std::string* error) {
+  Image img;
+  if (!LoadPng(path, img, error)) return 0;
+  return CreateTexture(std::move(img), path);
+}
+
+bool TextureRegistry::UpdateTexture(TextureId id, std::span<const std::uint8_t> rgba) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return false;
+  Image& img = it->second.image;
+  if (rgba.size() != img.rgba.size()) {
+    log::Error("texture " + it->second.name + ": update of " + std::to_string(rgba.size()) + " bytes, expected " +
+               std::to_string(img.rgba.size()));
+    return false;
+  }
+  std::memcpy(img.rgba.data(), rgba.data(), rgba.size());
+  ++it->second.version;
+  return true;
+}
+
+bool TextureRegistry::UpdateTextureAlpha(TextureId id, std::span<const std::uint8_t> alpha) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return false;
+  Image& img = it->second.image;
+  if (alpha.size() * 4 != img.rgba.size()) {
+    log::Error("texture " + it->second.name + ": alpha update of " + std::to_string(alpha.size()) + " bytes, expected " +
+               std::to_string(img.rgba.size() / 4));
+    return false;
+  }
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    std::uint8_t* p = &img.rgba[i * 4];
+    p[0] = p[1] = p[2] = 255;
+    p[3] = alpha[i];
+  }
+  ++it->second.version;
+  return true;
+}
+
+void TextureRegistry::DestroyTexture(TextureId id) { textures_.erase(id); }
+
+const TextureData* TextureRegistry::Find(TextureId id) const {
+  auto it = textures_.find(id);
+  return it == textures_.end() ? nullptr : &it->second;
+}
+
+int TextureRegistry::Width(TextureId id) const {
+  const TextureData* t = Find(id);
+  return t ? t->image.width : 0;
+}
+
+int TextureRegistry::Height(TextureId id) const {
+  const TextureData* t = Find(id);
+  return t ? t->image.height : 0;
+}
+
+}  // namespace engine::render
