@@ -15,6 +15,8 @@ public:
   virtual ~AudioDevice() = default;
   virtual int SampleRate() const = 0;
   virtual bool IsNull() const = 0;
+  // Stops pulling while the app is in the background; sources keep their positions.
+  virtual void SetPaused(bool paused) = 0;
 };
 
 // Renders only when asked: tests and headless runs pull mixed samples by hand.
@@ -23,6 +25,7 @@ public:
   explicit NullAudioDevice(Mixer& mixer, int sampleRate = 48000);
   int SampleRate() const override { return rate_; }
   bool IsNull() const override { return true; }
+  void SetPaused(bool) override {}
   // `frames` interleaved stereo frames, as the real device would have played them.
   std::vector<float> Render(size_t frames);
 
@@ -44,7 +47,7 @@ public:
   int SampleRate() const override { return rate_; }
   bool IsNull() const override { return false; }
   const std::string& DriverName() const { return driver_; }
-  void SetPaused(bool paused);
+  void SetPaused(bool paused) override;
 
 private:
   SdlAudioDevice(Mixer& mixer, int rate) : mixer_(mixer), rate_(rate) {}

@@ -280,6 +280,9 @@ std::vector<Layer> ParseLayers(const json& v, const std::string& path, uint32_t 
   return out;
 }
 
+constexpr size_t kMaxNoteText = 1 << 20;
+constexpr double kMaxSeconds = 120;  // longer than any game sound; keeps a typo from eating memory
+
 // Expands "(a b)*3" groups, innermost first.
 std::string ExpandGroups(std::string s, const std::string& path) {
   for (;;) {
@@ -296,13 +299,16 @@ std::string ExpandGroups(std::string s, const std::string& path) {
       size_t digits = end + 1;
       while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[digits]))) ++digits;
       if (digits == end + 1) Obj::Fail(path, "'*' after a group needs a count");
+      if (digits - end - 1 > 3) Obj::Fail(path, "group count is too large");
       count = std::stoi(s.substr(end + 1, digits - end - 1));
+      if (count < 1 || count > 256) Obj::Fail(path, "group count must be 1 to 256");
       end = digits;
     }
     const std::string inner = s.substr(open + 1, close - open - 1);
     std::string rep;
     for (int i = 0; i < count; ++i) rep += " " + inner + " ";
     s = s.substr(0, open) + rep + s.substr(end);
+    if (s.size() > kMaxNoteText) Obj::Fail(path, "note text grows too long when its groups are repeated");
   }
 }
 
@@ -373,6 +379,7 @@ Music ParseMusic(const json& v, const std::string& path) {
   m.bpm = o.NumRequired("bpm", 30, 300);
   m.beatsPerBar = int(o.Num("beatsPerBar", 4, 1, 16));
   m.bars = int(o.NumRequired("bars", 1, 256));
+  if (m.Seconds() > kMaxSeconds) Obj::Fail(path, "lasts more than 120 s");
   const json* tracks = o.Get("tracks");
   if (!tracks || !tracks->is_array() || tracks->empty()) Obj::Fail(o.At("tracks"), "must be a non-empty list");
   for (size_t i = 0; i < tracks->size(); ++i) {

@@ -215,6 +215,8 @@ TEST(SynthErrors, BadRecipesNameWhatIsWrong) {
        "filter.type: must be lowpass"},
       {"loop without length", R"({"id": 1, "loop": true, "layers": [{"wave": "sine"}]})", "duration: is required"},
       {"silence", R"({"id": 1, "layers": [{"wave": "sine", "gain": 0}]})", "renders silence"},
+      {"endless music", R"({"id": 1, "music": {"bpm": 30, "bars": 200, "tracks": [{"instrument": {"wave": "sine"}, "notes": "A4"}]}})",
+       "music: lasts more than 120 s"},
       {"long echo in loop", R"({"id": 1, "loop": true, "duration": 0.5, "delay": {"time": 1}, "layers": [{"wave": "sine"}]})",
        "longer than the loop"},
   };
@@ -239,6 +241,8 @@ TEST(SynthErrors, BadNoteTextsNameTheTrack) {
       {"(A4/1", "unmatched '('"},
       {"A4/1)", "unmatched ')'"},
       {"(A4/1)*", "needs a count"},
+      {"(A4/1)*0", "group count must be 1 to 256"},
+      {"(((((A4/0.01)*200)*200)*200)*200)*200", "grows too long"},
   };
   for (const Case& c : cases) {
     const SynthOutput s = Music(c.notes);
