@@ -216,7 +216,8 @@ void ParticleSystem::RunEmission(float dt) {
     time_ += step;
     offset += step;
     remaining -= step;
-    if (time_ >= cycle - 1e-9) time_ = cycle;  // the cycle is over: wrap (or end) next time round
+    // The cycle is over (float frame times add up a hair short): wrap, or end, next time round.
+    if (time_ >= cycle - 1e-6) time_ = cycle;
     if (remaining <= 1e-9) {
       if (time_ >= cycle && looping) time_ = 0;
       return;
