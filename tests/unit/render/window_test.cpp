@@ -1,0 +1,153 @@
+// The SDL window backend under the offscreen video driver: drawing, and window events as input.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/Input.h"
+#include "engine/render/FrameLimiter.h"
+#include "engine/render/SdlRenderer.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SdlRendererOptions o;
+    o.width = 400;  // square: the picture is letterboxed with bars left and right
+    o.height = 400;
+    o.software = true;
+    o.hidden = true;
+    window = std::make_unique<SdlRenderer>(o);
+    ASSERT_TRUE(window->ok()) << window->error();
+    ASSERT_NE(window->window(), nullptr);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  void Push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    Push(e);
+  }
+  void Key(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    Push(e);
+  }
+  // Applies the window's events for one frame.
+  void Frame() {
+    window->PollEvents(input);
+    input.BeginFrame();
+  }
+
+  std::unique_ptr<SdlRenderer> window;
+  Input input;
+};
+
+TEST_F(WindowTest, MouseIsThePrimaryTouchInReferencePixels) {
+  const Letterbox lb = window->letterbox();
+  const Vec2 centre = lb.viewport.Center();
+  Mouse(SDL_MOUSEBUTTONDOWN, int(centre.x), int(centre.y));
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonDown());
+  EXPECT_NEAR(input.mousePosition().x, 540, 6);
+  EXPECT_NEAR(input.mousePosition().y, 960, 6);
+  Mouse(SDL_MOUSEMOTION, int(lb.viewport.x), 0);
+  Mouse(SDL_MOUSEBUTTONUP, int(lb.viewport.x), 0);
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonUp());
+  EXPECT_NEAR(input.mousePosition().x, 0, 1);
+  EXPECT_NEAR(input.mousePosition().y, 0, 1);
+}
+
+TEST_F(WindowTest, FirstFingerIsATouchOthersAreIgnored) {
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = 7;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  Push(e);
+  e.tfinger.fingerId = 8;  // a second finger elsewhere
+  e.tfinger.x = 0.9f;
+  Push(e);
+  Frame();
+  EXPECT_TRUE(input.GetMouseButton());
+  EXPECT_NEAR(input.mousePosition().y, 480, 6);
+  e.type = SDL_FINGERUP;
+  Push(e);  // finger 8 lifts: still held
+  Frame();
+  EXPECT_TRUE(input.GetMouseButton());
+  e.tfinger.fingerId = 7;
+  Push(e);
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonUp());
+}
+
+TEST_F(WindowTest, KeysTextAndQuit) {
+  Key(SDL_KEYDOWN, SDLK_SPACE);
+  Key(SDL_KEYDOWN, SDLK_ESCAPE);
+  Key(SDL_KEYDOWN, SDLK_RETURN);
+  Key(SDL_KEYDOWN, SDLK_a);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  SDL_strlcpy(t.text.text, "\xD8\xB3", sizeof(t.text.text));  // a Persian letter
+  Push(t);
+  Frame();
+  EXPECT_TRUE(input.GetKeyDown("space"));
+  EXPECT_TRUE(input.GetKeyDown("escape"));
+  EXPECT_TRUE(input.GetKeyDown("return"));
+  EXPECT_TRUE(input.GetKeyDown("a"));
+  EXPECT_EQ(input.textInput(), "\xD8\xB3");
+  Key(SDL_KEYUP, SDLK_SPACE);
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  Push(q);
+  Frame();
+  EXPECT_FALSE(input.GetKey("space"));
+  EXPECT_TRUE(input.GetKey("a"));
+  EXPECT_TRUE(input.quitRequested());
+}
+
+TEST_F(WindowTest, DrawsIntoTheWindowAndReadsItBack) {
+  DrawList list;
+  DrawCommand c;
+  c.screenSpace = true;
+  c.tint = {0, 1, 0, 1};
+  MakeQuad(c, {540, 960}, {200, 200});
+  list.Add(c);
+  Image img;
+  ASSERT_TRUE(window->Capture(list, CameraView{}, Color::Black(), img));
+  ASSERT_EQ(img.width, 400);
+  EXPECT_EQ(img.At(200, 200)[1], 255);
+  EXPECT_EQ(img.At(200, 100)[1], 0);
+  window->Render(list, CameraView{}, Color::Black());  // and presents without trouble
+}
+
+TEST_F(WindowTest, ScreenSleepRequestReachesSdl) {
+  ScreenSleep::KeepAwake(true);
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  ScreenSleep::KeepAwake(false);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+  EXPECT_FALSE(ScreenSleep::keepAwake());
+}
+
+}  // namespace
