@@ -17,7 +17,7 @@ enum class ClipProperty {
   ScaleX,     // "localScale.x"
   ScaleY,     // "localScale.y"
   Rotation,   // "localRotation" (degrees)
-  ColorR,     // "color.r" of the object's IColorTarget (its sprite renderer)
+  ColorR,     // "color.r" of the object's IColorTarget, or else of its sprite renderer
   ColorG,     // "color.g"
   ColorB,     // "color.b"
   ColorA,     // "color.a"

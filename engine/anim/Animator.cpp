@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace engine {
 
@@ -338,13 +339,19 @@ void Animator::Bind(int state) {
       }
       target = &t->gameObject();
     }
-    Binding b{c.property, &c.curve, Ref<GameObject>(target), nullptr, nullptr};
+    Binding b{c.property, &c.curve, Ref<GameObject>(target), nullptr, nullptr, nullptr};
     if (IsColorProperty(c.property)) {
+      // A component that says it takes colours wins over the object's sprite.
       b.color = target->GetComponent<IColorTarget>();
-      auto* owner = dynamic_cast<Component*>(b.color);
-      if (!b.color || !owner) {
+      Component* owner = dynamic_cast<Component*>(b.color);
+      if (!owner) {
+        b.color = nullptr;
+        b.sprite = target->GetComponent<render::SpriteRenderer>();
+        owner = b.sprite;
+      }
+      if (!owner) {
         log::Warning("Animator \"" + name() + "\": clip \"" + clip->name + "\" animates the colour of \"" +
-                     target->name + "\", which has no colour target");
+                     target->name + "\", which has no sprite renderer or other colour target");
         continue;
       }
       b.colorOwner = Ref<Component>(owner);
@@ -375,10 +382,13 @@ bool Animator::Sample(int state, double time) {
       case ClipProperty::ColorB:
       case ClipProperty::ColorA: {
         if (!b.colorOwner) break;
-        Color c = b.color->GetColor();
+        Color c = b.color ? b.color->GetColor() : b.sprite->color;
         float* channel[] = {&c.r, &c.g, &c.b, &c.a};
         *channel[static_cast<int>(b.property) - static_cast<int>(ClipProperty::ColorR)] = v;
-        b.color->SetColor(c);
+        if (b.color)
+          b.color->SetColor(c);
+        else
+          b.sprite->color = c;
         break;
       }
       case ClipProperty::Active:

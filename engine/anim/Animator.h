@@ -19,6 +19,10 @@
 
 namespace engine {
 
+namespace render {
+class SpriteRenderer;
+}
+
 struct AnimatorState {
   std::string name;
   std::shared_ptr<const AnimationClip> clip;  // may be empty: the state then animates nothing
@@ -117,6 +121,7 @@ private:
     Ref<GameObject> target;
     Ref<Component> colorOwner;
     IColorTarget* color = nullptr;
+    render::SpriteRenderer* sprite = nullptr;
   };
   struct CompiledCondition {
     int parameter;

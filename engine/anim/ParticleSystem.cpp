@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/render/SpriteAtlas.h"
 
 namespace engine {
 
@@ -25,9 +26,19 @@ std::vector<ParticleSystem*>& Registry() {
   return list;
 }
 
+class Producer final : public render::IDrawProducer {
+public:
+  void Produce(render::DrawList& list, Scene& scene) override { ParticleSystems::Draw(scene, list); }
+};
+
 }  // namespace
 
 // ---- registry ----
+
+render::IDrawProducer& ParticleSystems::Producer() {
+  static class Producer producer;
+  return producer;
+}
 
 void ParticleSystems::Add(ParticleSystem* ps) {
   auto& r = Registry();
@@ -80,6 +91,7 @@ void ParticleSystem::Awake() {
 
 void ParticleSystem::OnEnable() {
   ParticleSystems::Add(this);
+  if (auto* rs = render::RenderSystem::Current()) rs->AddProducer(&ParticleSystems::Producer());
   snapEmitter_ = true;
   if (playOnAwake) {
     particles_.clear();
@@ -99,6 +111,8 @@ void ParticleSystem::Prepare() {
   const size_t cap = static_cast<size_t>(std::max(maxParticles, 0));
   if (particles_.capacity() < cap) particles_.reserve(cap);
 }
+
+void ParticleSystem::SetSprite(const std::string& atlasName) { sprite = render::SpriteAtlas::Shared().Get(atlasName); }
 
 // ---- control ----
 

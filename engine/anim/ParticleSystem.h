@@ -18,15 +18,18 @@
 // Storage is a pool of `maxParticles` reserved once: no allocation per particle or per frame.
 //
 // Drawing: Draw appends one DrawCommand per live particle (world space, tinted, the system's
-// sorting layer and order). ParticleSystems::Draw draws every enabled system of a scene, for the
-// renderer to call once per frame while it collects its draw list.
+// sorting layer and order). ParticleSystems::Producer() is the render system's producer that
+// draws every enabled system of the scene; an enabled system adds it to the current
+// RenderSystem by itself.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/anim/Curve.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -121,6 +124,8 @@ public:
   float velocityDamping = 0;  // speed decays as e^(-damping × t): 0 keeps it, 3 loses 95% per second
 
   render::Sprite sprite;  // no texture: plain tinted squares
+  // Takes a sprite of the shared atlas by name; a missing one logs an error (plain squares then).
+  void SetSprite(const std::string& atlasName);
   int sortingLayer = 0;
   int sortingOrder = 0;
 
@@ -187,6 +192,10 @@ public:
   // Appends the particles of every enabled system of `scene`, in the order they were enabled.
   static void Draw(const Scene& scene, render::DrawList& out);
   static const std::vector<ParticleSystem*>& Enabled();
+  // The render system's producer of the above. Enabling a particle system adds it to
+  // RenderSystem::Current(); a render system made after the systems were enabled wants
+  //   renderSystem.AddProducer(&engine::ParticleSystems::Producer());
+  static render::IDrawProducer& Producer();
 
 private:
   friend class ParticleSystem;
