@@ -1,10 +1,8 @@
 // lashkar: the game on the desktop.
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "game/shell/Game.h"
 
 int main(int argc, char** argv) {
@@ -16,15 +14,7 @@ int main(int argc, char** argv) {
   options.headless = false;
   Game game(options);
   if (!game.Boot()) return 1;
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  while (!game.quitRequested()) {
-    auto now = clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
-    last = now;
-    game.Frame(dt);
-    std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
-  }
+  game.RunWindow();
   game.Quit();
   return 0;
 }

@@ -14,6 +14,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
+               "                   [--screenshot FILE.png]\n"
                "                   [--content-dir DIR] [--set key=value]\n");
 }
 }  // namespace
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   GameOptions options;
   options.args = args;
   double seconds = 5;
-  std::string inputFile, stateFile;
+  std::string inputFile, stateFile, screenshotFile;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     else if (a == "--seconds") seconds = std::atof(value().c_str());
     else if (a == "--input") inputFile = value();
     else if (a == "--state") stateFile = value();
+    else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
     else if (a == "--set") value();
     else if (a == "--help" || a == "-h") {
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  options.offscreen = !screenshotFile.empty();
   Game game(options);
   if (!game.Boot()) return 1;
   const float frame = 1.f / 60.f;
@@ -64,6 +67,13 @@ int main(int argc, char** argv) {
   for (long long f = 0; f < frames && !game.quitRequested(); ++f) {
     script.Feed(game.scene().input, game.scene().time.unscaledTime);
     game.Frame(frame);
+  }
+  if (!screenshotFile.empty()) {
+    std::string error;
+    if (!game.Screenshot(screenshotFile, &error)) {
+      std::fprintf(stderr, "lashkar-sim: no screenshot: %s\n", error.c_str());
+      return 1;
+    }
   }
   game.Quit();
   if (!stateFile.empty()) {

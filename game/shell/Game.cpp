@@ -1,6 +1,17 @@
 #include "game/shell/Game.h"
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FrameLimiter.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/ui/TextService.h"
+#include "engine/ui/UISystem.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PrefsStore.h"
@@ -36,6 +47,9 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_(options_.
 Game::~Game() {
   if (booted_ && !quit_) Quit();
   ResetStatics();
+  if (ui_) ui_->Detach();
+  if (render_) scene_.RemoveSystem(render_.get());
+  if (ui_) scene_.RemoveSystem(ui_.get());
   auto& s = GameServices::Get();
   s = GameServices{};
   if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
@@ -90,6 +104,7 @@ bool Game::Boot() {
   s.contentDir = options_.contentDir;
   s.assetDir = options_.assetDir;
 
+  StartEngine();
   try {
     BuildScene();
   } catch (const ContentError& e) {
@@ -98,6 +113,71 @@ bool Game::Boot() {
   }
   booted_ = true;
   return true;
+}
+
+void Game::StartEngine() {
+  using namespace engine;
+  const auto assets = options_.assetDir;
+  std::string error;
+  if (!render::SpriteAtlas::Shared().Load((assets / "atlas").string(), &error))
+    log::Error("Sprites: " + error);
+  if (!ui::TextService::Shared().LoadDefaultFonts((assets / "fonts").string()))
+    log::Error("Text: no font could be loaded");
+
+  PhysicsWorld::Of(scene_);
+
+  std::unique_ptr<render::IRenderer> renderer;
+  if (!options_.headless) {
+    render::SdlRendererOptions o;
+    o.mode = render::SdlRendererOptions::Mode::Window;
+    auto win = std::make_unique<render::SdlRenderer>(o);
+    if (win->ok()) {
+      window_ = win.get();
+      renderer = std::move(win);
+    } else {
+      log::Error("Window: " + win->error() + "; running without a window");
+    }
+  } else if (options_.offscreen) {
+    auto off = render::SdlRenderer::Offscreen();
+    if (off && off->ok()) renderer = std::move(off);
+  }
+  if (!renderer) renderer = std::make_unique<render::NullRenderer>();
+  render_ = std::make_unique<render::RenderSystem>(std::move(renderer));
+  render_->clearColor = Color::FromHex("#20303a");
+  scene_.AddSystem(render_.get());
+  ui_ = std::make_unique<ui::UISystem>(scene_);
+  ui_->AttachTo(*render_);
+
+  mixer_ = std::make_unique<audio::Mixer>();
+  if (options_.headless)
+    audio_ = std::make_unique<audio::NullAudioDevice>(*mixer_);
+  else
+    audio_ = audio::OpenAudioDevice(*mixer_, 44100);
+
+  auto* cam = scene_.CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  auto* camera = cam->AddComponent<render::Camera>();
+  camera->orthographicSize = 8;
+  scene_.DontDestroyOnLoad(cam);
+}
+
+void Game::RunWindow() {
+  engine::render::FrameLimiter limiter;
+  double dt = 1.0 / 60.0;
+  while (!quitRequested()) {
+    if (window_) window_->PollEvents(scene_.input);
+    if (quitRequested()) break;
+    Frame(static_cast<float>(dt));
+    dt = limiter.Wait();
+  }
+}
+
+bool Game::Screenshot(const std::string& path, std::string* error) {
+  if (!render_) {
+    if (error) *error = "nothing renders";
+    return false;
+  }
+  return render_->Screenshot(path, error);
 }
 
 void Game::BuildScene() {

@@ -24,9 +24,23 @@ struct GameOptions {
   std::filesystem::path contentDir;
   std::filesystem::path assetDir;
   std::uint64_t seed = 1;
-  bool headless = true;
+  bool headless = true;          // no window, no sound card
+  bool offscreen = false;        // headless but rendering (for screenshots)
   std::shared_ptr<engine::platform::IDevice> device;  // null: the desktop device
 };
+
+namespace engine::render {
+class IRenderer;
+class RenderSystem;
+class SdlRenderer;
+}  // namespace engine::render
+namespace engine::ui {
+class UISystem;
+}
+namespace engine::audio {
+class Mixer;
+class AudioDevice;
+}
 
 class Game {
 public:
@@ -41,6 +55,11 @@ public:
   // The normal way out: the quit broadcast (and its saves) runs.
   void Quit();
   bool quitRequested() const { return scene_.input.quitRequested(); }
+  // The desktop window's loop: events, frame, pacing, until the window closes.
+  void RunWindow();
+  // Writes the last rendered frame (offscreen or window) to a PNG.
+  bool Screenshot(const std::string& path, std::string* error = nullptr);
+  engine::audio::Mixer* mixer() { return mixer_.get(); }
 
   engine::Scene& scene() { return scene_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -52,6 +71,7 @@ public:
 
 private:
   void ResetStatics();
+  void StartEngine();
   void BuildScene();
 
   GameOptions options_;
@@ -61,6 +81,11 @@ private:
   std::shared_ptr<engine::platform::IDevice> device_;
   std::unique_ptr<engine::platform::Settings> settings_;
   std::unique_ptr<IAnalytics> analytics_;
+  engine::render::SdlRenderer* window_ = nullptr;
+  std::unique_ptr<engine::render::RenderSystem> render_;
+  std::unique_ptr<engine::ui::UISystem> ui_;
+  std::unique_ptr<engine::audio::Mixer> mixer_;
+  std::unique_ptr<engine::audio::AudioDevice> audio_;
   bool booted_ = false;
   bool quit_ = false;
 };
