@@ -247,6 +247,7 @@ void ParticleSystem::EmitOne(float offset, float dt) {
   const float speed = startSpeed.Pick(rng_);
   p.startSize = startSize.Pick(rng_);
   p.rotation = startRotation.Pick(rng_);
+  if (p.rotation != 0) p.spin = {std::cos(p.rotation * kDeg2Rad), std::sin(p.rotation * kDeg2Rad)};
   p.startColor = startColor.Pick(rng_);
 
   const float axis = shape.rotation * kDeg2Rad;
@@ -301,13 +302,13 @@ void ParticleSystem::Draw(render::DrawList& out) const {
   const bool local = simulationSpace == SimulationSpace::Local;
   // The emitter's transform as an affine map, worked out once for all particles.
   Vec2 origin, ex{1, 0}, ey{0, 1};
-  float turn = 0;
+  Vec2 turn{1, 0};  // cos and sin of the emitter's rotation, added to each particle's own
   if (local) {
     const Transform& t = transform();
     origin = t.TransformPoint({0, 0});
     ex = t.TransformPoint({1, 0}) - origin;
     ey = t.TransformPoint({0, 1}) - origin;
-    turn = t.rotation();
+    if (const float r = t.rotation(); r != 0) turn = {std::cos(r * kDeg2Rad), std::sin(r * kDeg2Rad)};
   }
   const float aspect = sprite.valid() && sprite.region.w > 0 ? sprite.region.h / sprite.region.w : 1.f;
   render::DrawCommand c;
@@ -324,7 +325,14 @@ void ParticleSystem::Draw(render::DrawList& out) const {
     if (size <= 0 || tint.a <= 0) continue;  // nothing to see
     const Vec2 at = local ? origin + ex * p.position.x + ey * p.position.y : p.position;
     c.tint = tint;
-    render::MakeQuad(c, at, {size, size * aspect}, p.rotation + turn);
+    // A centred quad turned by the particle's rotation (what MakeQuad does, without the trig).
+    const Vec2 rot{p.spin.x * turn.x - p.spin.y * turn.y, p.spin.y * turn.x + p.spin.x * turn.y};
+    const Vec2 hx = Vec2{rot.x, rot.y} * (size * 0.5f);
+    const Vec2 hy = Vec2{-rot.y, rot.x} * (size * aspect * 0.5f);
+    c.quad[0] = at - hx + hy;  // top left
+    c.quad[1] = at + hx + hy;  // top right
+    c.quad[2] = at + hx - hy;  // bottom right
+    c.quad[3] = at - hx - hy;  // bottom left
     out.Add(c);
   }
 }

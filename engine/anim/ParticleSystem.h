@@ -78,6 +78,7 @@ struct Particle {
   Vec2 position;  // in the simulation space
   Vec2 velocity;  // units per second, in the simulation space
   float rotation = 0;  // degrees
+  Vec2 spin{1, 0};     // cos and sin of rotation, worked out once at birth for drawing
   float startSize = 1;
   Color startColor;
   float lifetime = 1;

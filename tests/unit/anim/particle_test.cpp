@@ -378,6 +378,26 @@ TEST_F(ParticleTest, ColourAndSizeOverLifetimeAtMidLife) {
   EXPECT_FALSE(c.screenSpace);
 }
 
+TEST_F(ParticleTest, QuadsTurnWithTheParticleAndALocalEmitter) {
+  ps->startRotation = 30;
+  ps->startSpeed = 0;
+  ps->startSize = 2;
+  ps->sprite.texture = 1;
+  ps->sprite.region = {0, 0, 20, 10};
+  emitter->transform.localPosition = {1, -1, 0};
+  emitter->transform.localRotation = 15;
+  emitter->SetActive(true);
+  ps->Emit(1);
+  render::DrawList list = Drawn();
+  ASSERT_EQ(list.commands().size(), 1u);
+  render::DrawCommand expected;
+  render::MakeQuad(expected, {1, -1}, {2, 1}, 45);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(list.commands()[0].quad[i].x, expected.quad[i].x, 1e-4f) << i;
+    EXPECT_NEAR(list.commands()[0].quad[i].y, expected.quad[i].y, 1e-4f) << i;
+  }
+}
+
 TEST_F(ParticleTest, RegistryDrawsEnabledSystemsOfItsSceneOnly) {
   emitter->SetActive(true);
   ps->Emit(3);
