@@ -20,6 +20,7 @@
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
+#include "game/presentation/SoundController.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Services.h"
@@ -47,6 +48,8 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_(options_.
 Game::~Game() {
   if (booted_ && !quit_) Quit();
   ResetStatics();
+  scene_.LoadScene(nullptr);  // sound sources go back to the mixer before it goes
+  for (auto* r : scene_.roots()) scene_.DestroyImmediate(r);
   if (ui_) ui_->Detach();
   if (render_) scene_.RemoveSystem(render_.get());
   if (ui_) scene_.RemoveSystem(ui_.get());
@@ -62,6 +65,7 @@ void Game::ResetStatics() {
   CurrencyManager::ResetStatics();
   Korvel::Tool::EventManager::ResetStatics();
   Resources::Reset();
+  SoundController::ResetStatics();
 }
 
 bool Game::Boot() {
@@ -95,16 +99,17 @@ bool Game::Boot() {
   analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
   Analytics::SetInstance(analytics_.get());
 
+  StartEngine();
   auto& s = GameServices::Get();
   s.prefs = prefs_.get();
   s.device = device_.get();
   s.settings = settings_.get();
   s.analytics = analytics_.get();
+  s.mixer = mixer_.get();
   s.dataDir = dataDir_;
   s.contentDir = options_.contentDir;
   s.assetDir = options_.assetDir;
 
-  StartEngine();
   try {
     BuildScene();
   } catch (const ContentError& e) {
@@ -185,11 +190,15 @@ void Game::BuildScene() {
   const std::string contentDir = options_.contentDir.string();
   // Content is read before any object exists, so a bad file stops the start-up cleanly.
   CurrencyData currencies = CurrencyData::Load(contentDir);
+  auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
 
   // The boot scene's part: the document cache of the game-server connection.
   auto* storageObj = scene.CreateObject("Storage");
   storageObj->AddComponent<Storage>();
   scene.DontDestroyOnLoad(storageObj);
+
+  auto* soundObj = scene.CreateObject("SoundController");
+  soundObj->AddComponent<SoundController>(std::move(sounds));
 
   // The game scene. Objects are made inactive and switched on in start-up order:
   // the game manager first (it loads "Main" and initialises the controllers).

@@ -4,6 +4,7 @@
 #include "engine/platform/Device.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/presentation/SoundController.h"
 #include "game/shell/Services.h"
 
 const std::array<std::string, 12> GameManager::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
@@ -78,7 +79,7 @@ void GameManager::InitControllers() {
 void GameManager::Start() {
   SetState(State::Game_Merge);
   engine::log::Info("-------<Load Banner>-----------");
-  // The main music (sound id 1001) starts here through the sound controller.
+  if (auto* sound = SoundController::Instance()) sound->Play(SpecialData::Sound::Music::Main);
 }
 
 void GameManager::OnDestroy() {
