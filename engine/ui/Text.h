@@ -1,0 +1,106 @@
+#pragma once
+// Screen text (right to left by default, shaped with the fonts of engine/text) and world-space
+// text (floating damage numbers, health numbers).
+#include <optional>
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Types.h"
+#include "engine/text/TextLayout.h"
+
+namespace engine::ui {
+
+class Text : public Cloneable<Text, Graphic> {
+public:
+  Text() { raycastTarget = false; }  // labels never swallow touches meant for what is under them
+  Text(const Text&) = default;
+
+  std::string text;  // UTF-8
+  int fontSize = 40;  // reference pixels
+  bool bold = false;
+  TextAnchor alignment = TextAnchor::UpperRight;
+  bool wrap = true;         // wrap at spaces to the rect's width
+  float lineSpacing = 1.f;
+  bool outline = false;
+  Color outlineColor = Color::Black();
+  float outlineWidth = 3.f;
+  bool rtl = true;          // paragraph direction; false for left-to-right text
+  // Shrinks the font (down to minSize) until the text fits its rect.
+  bool bestFit = false;
+  int minSize = 16;
+
+  // Caret of an input field: byte offset into text, or -1 for none.
+  int caretIndex = -1;
+  Color caretColor = Color::White();
+  float caretWidth = 4.f;
+
+  void Draw(Painter& painter, const NodeGeometry& geometry) override;
+  // Size of the laid-out text; maxWidth 0 = one line per paragraph.
+  Vec2 GetPreferredSize(float maxWidth = 0) const;
+  // The laid-out text inside a box (cached while nothing changes).
+  const text::TextLayout& LayoutIn(Vec2 box) const;
+  // The font size used for the box (fontSize, or smaller with bestFit).
+  int FittedSize(Vec2 box) const;
+
+  // What is shown: the text itself (a RichText strips its tags).
+  virtual std::string DisplayText() const { return text; }
+
+protected:
+  text::TextStyle Style(Vec2 box, int size) const;
+
+private:
+  struct Cache {
+    std::string shown;
+    text::TextStyle style;
+    unsigned generation = 0;
+    text::TextLayout layout;
+    bool valid = false;
+  };
+  const text::TextLayout& Cached(Cache& cache, const std::string& shown, const text::TextStyle& style) const;
+  mutable Cache draw_, measure_;
+  mutable Vec2 fitBox_{-1, -1};
+  mutable std::string fitText_;
+  mutable int fitSize_ = 0;
+};
+
+// A text that may carry markup tags (<b>, <color=#ff0000>, <size=30>); the tags are left out of
+// what is shown.
+class RichText : public Cloneable<RichText, Text> {
+public:
+  std::string DisplayText() const override;
+};
+
+// Text in the world: positioned by the object's Transform in world units, drawn with sprites.
+class TextMesh : public Cloneable<TextMesh> {
+public:
+  std::string text;
+  int fontSize = 40;            // raster pixels
+  float pixelsPerUnit = 100.f;  // raster pixels per world unit (the object's scale applies too)
+  bool bold = false;
+  Color color = Color::White();
+  TextAnchor anchor = TextAnchor::MiddleCenter;  // the point of the text at the object's position
+  TextAnchor alignment = TextAnchor::MiddleCenter;  // lines inside the text block (column only)
+  bool outline = false;
+  Color outlineColor = Color::Black();
+  float outlineWidth = 3.f;
+  bool rtl = true;
+  int sortingLayer = 0;
+  int sortingOrder = 0;
+
+  // Appends world-space commands.
+  void Draw(render::DrawList& list);
+
+private:
+  struct Cache {
+    std::string shown;
+    text::TextStyle style;
+    unsigned generation = 0;
+    text::TextLayout layout;
+    bool valid = false;
+  } cache_;
+};
+
+// Removes <...> markup tags (kept when not closed).
+std::string StripTags(const std::string& s);
+
+}  // namespace engine::ui
