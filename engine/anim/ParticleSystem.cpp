@@ -59,28 +59,30 @@ void ParticleSystems::Draw(const Scene& scene, render::DrawList& out) {
 
 // ---- lifecycle ----
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Cloneable<ParticleSystem>(o),
-      duration(o.duration),
-      looping(o.looping),
-      playOnAwake(o.playOnAwake),
-      startLifetime(o.startLifetime),
-      startSpeed(o.startSpeed),
-      startSize(o.startSize),
-      startRotation(o.startRotation),
-      startColor(o.startColor),
-      gravityModifier(o.gravityModifier),
-      simulationSpace(o.simulationSpace),
-      maxParticles(o.maxParticles),
-      emission(o.emission),
-      shape(o.shape),
-      colorOverLifetime(o.colorOverLifetime),
-      sizeOverLifetime(o.sizeOverLifetime),
-      velocityDamping(o.velocityDamping),
-      sprite(o.sprite),
-      sortingLayer(o.sortingLayer),
-      sortingOrder(o.sortingOrder),
-      randomSeed(o.randomSeed) {}
+ParticleSystem::ParticleSystem(const ParticleSystem& o) : Cloneable<ParticleSystem>(o) { CopySettingsFrom(o); }
+
+void ParticleSystem::CopySettingsFrom(const ParticleSystem& o) {
+  duration = o.duration;
+  looping = o.looping;
+  playOnAwake = o.playOnAwake;
+  startLifetime = o.startLifetime;
+  startSpeed = o.startSpeed;
+  startSize = o.startSize;
+  startRotation = o.startRotation;
+  startColor = o.startColor;
+  gravityModifier = o.gravityModifier;
+  simulationSpace = o.simulationSpace;
+  maxParticles = o.maxParticles;
+  emission = o.emission;
+  shape = o.shape;
+  colorOverLifetime = o.colorOverLifetime;
+  sizeOverLifetime = o.sizeOverLifetime;
+  velocityDamping = o.velocityDamping;
+  sprite = o.sprite;
+  sortingLayer = o.sortingLayer;
+  sortingOrder = o.sortingOrder;
+  randomSeed = o.randomSeed;
+}
 
 ParticleSystem::~ParticleSystem() { ParticleSystems::Remove(this); }
 

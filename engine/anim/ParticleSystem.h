@@ -91,6 +91,8 @@ public:
   // A copy takes the configuration only: it starts with no particles and its own random stream.
   ParticleSystem(const ParticleSystem& other);
   ~ParticleSystem() override;
+  // Takes every configuration field of `other` (not its particles or playback).
+  void CopySettingsFrom(const ParticleSystem& other);
 
   // ---- configuration ----
   float duration = 5;
