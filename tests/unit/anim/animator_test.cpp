@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct SampleCase {
   float alpha;     // linear 1 -> 0 over the clip, on the grandchild's colour target
   bool handActive; // step: on, off from 1 to 1.5
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << "t=" << c.time; }
 
 class ClipSampling : public AnimatorTest, public ::testing::WithParamInterface<SampleCase> {};
 
