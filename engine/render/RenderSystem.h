@@ -2,6 +2,18 @@
 // The frame's drawing: each Render phase clears the draw list, adds every active sprite, lets
 // the registered producers (UI, text, particles) append theirs, sorts, and hands the list to
 // the backend with the main camera.
+//
+// The desktop window:
+//   SdlRenderer window;                     // 540 x 960, letterboxed 9:16, accelerated
+//   RenderSystem render(window);
+//   scene.AddSystem(&render);
+//   FrameLimiter limiter;                   // 60 fps unless the game asks otherwise
+//   while (!scene.input.quitRequested()) {
+//     window.PollEvents(scene.input);
+//     scene.Frame(float(limiter.Wait()));
+//   }
+// A headless run: RenderSystem render(std::make_unique<NullRenderer>()); ... render.Screenshot(file);
+// Sprites: SpriteAtlas::Shared().Load(SpriteAtlas::FindDefaultDir(), &error) once at start.
 #include <functional>
 #include <memory>
 #include <string>

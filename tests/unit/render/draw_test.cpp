@@ -251,6 +251,28 @@ TEST_F(DrawTest, FlipAndRotationMoveTheTexture) {
   EXPECT_EQ(At(540, 960 - 100), (Rgba{0, 0, 255, 255}));
 }
 
+TEST_F(DrawTest, NegativeScaleMirrorsAnUprightSprite) {
+  // Units face left by a negative horizontal scale; the picture must mirror, not vanish.
+  const TextureId tex = SolidTexture({255, 0, 0, 255}, {0, 0, 255, 255});
+  Scene scene;
+  for (const float sx : {1.f, -1.f}) {
+    GameObject* unit = scene.CreateObject("unit");
+    unit->transform.localScale = {sx, 1, 1};
+    auto* r = unit->AddComponent<SpriteRenderer>();
+    r->sprite.texture = tex;
+    r->sprite.region = {0, 0, 8, 8};
+    r->size = {2, 2};
+    list.Clear();
+    RenderSystem::CollectSprites(scene, list);
+    Draw();
+    const Rgba left = sx > 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+    const Rgba right = sx > 0 ? Rgba{0, 0, 255, 255} : Rgba{255, 0, 0, 255};
+    EXPECT_EQ(At(540 - 100, 960), left) << "scale " << sx;
+    EXPECT_EQ(At(540 + 100, 960), right) << "scale " << sx;
+    scene.DestroyImmediate(unit);
+  }
+}
+
 TEST_F(DrawTest, CameraPositionMovesTheWorld) {
   DrawCommand c;
   c.tint = {1, 1, 0, 1};
