@@ -102,6 +102,22 @@ TEST_F(Draw, CanvasesDrawBySortingOrderAndChildrenAfterParents) {
   EXPECT_LT(cmds[1].sortingLayer, cmds[2].sortingLayer);
 }
 
+TEST_F(Draw, NestedCanvasWithOverrideSortingDrawsInItsOwnLayer) {
+  GameObject* middle = b.Canvas("Middle", 10);
+  b.Image(middle, Place::Fill(), {}, Color{0, 0, 1, 1});
+  GameObject* popup = b.Object(canvas, "popup");
+  auto* nested = popup->AddComponent<Canvas>();
+  nested->overrideSorting = true;
+  nested->sortingOrder = 20;
+  b.Image(popup, Place::Fill(), {}, Color{1, 0, 0, 1});
+  b.Image(canvas, Place::Fill(), {}, Color{0, 1, 0, 1});  // the rest of the lower canvas
+  const auto& cmds = Frame1();
+  ASSERT_EQ(cmds.size(), 3u);
+  EXPECT_EQ(cmds[0].tint, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(cmds[1].tint, (Color{0, 0, 1, 1}));
+  EXPECT_EQ(cmds[2].tint, (Color{1, 0, 0, 1}));
+}
+
 TEST_F(Draw, HiddenObjectsDisabledGraphicsAndClearColoursDrawNothing) {
   b.Image(canvas, Place::Fill(), {}, Color::Clear());
   b.Image(canvas, Place::Fill(), sprite)->SetEnabled(false);

@@ -204,4 +204,25 @@ TEST_F(Routing, ClippedPartOfScrollContentIsNotTouchable) {
   EXPECT_FALSE(scene.input.pointerOverUI);
 }
 
+TEST_F(Routing, InstantiatedButtonIsWiredToItsOwnPartsAndStartsWithoutListeners) {
+  auto* templ = b.Button(canvas, "قالب", Place::At({0, 0}, {200, 200}), [&] { ++lower; });
+  GameObject* copy = scene.Instantiate(templ->gameObject(), &canvas->transform);
+  auto* btn = copy->GetComponent<Button>();
+  ASSERT_NE(btn, nullptr);
+  EXPECT_EQ(btn->targetGraphic.get(), copy->GetComponent<Image>());
+  EXPECT_EQ(btn->onClick.GetListenerCount(), 0u);
+  btn->onClick.AddListener([&] { ++upper; });
+  Tap({100, 100});  // the copy is the later sibling: on top
+  EXPECT_EQ(upper, 1);
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(copy->GetComponentInChildren<Text>()->text, "قالب");
+}
+
+TEST_F(Routing, InstantiatedScrollViewScrollsItsOwnContent) {
+  auto* sv = b.ScrollView(canvas, Place::Center({600, 800}));
+  GameObject* copy = scene.Instantiate(sv->gameObject(), &canvas->transform);
+  auto* sv2 = copy->GetComponent<ScrollRect>();
+  EXPECT_TRUE(sv2->content->transform().IsChildOf(&copy->transform));
+}
+
 }  // namespace
