@@ -225,4 +225,24 @@ TEST_F(Routing, InstantiatedScrollViewScrollsItsOwnContent) {
   EXPECT_TRUE(sv2->content->transform().IsChildOf(&copy->transform));
 }
 
+TEST_F(Routing, EventTriggerThatTakesDragsKeepsTheWholeGesture) {
+  auto* pad = b.Image(canvas, Place::At({0, 0}, {400, 400}), {});
+  auto* trig = pad->gameObject().AddComponent<EventTrigger>();
+  trig->receiveDrags = true;
+  std::vector<std::string> seen;
+  trig->pointerDown.AddListener([&](const PointerEventData&) { seen.push_back("down"); });
+  trig->beginDrag.AddListener([&](const PointerEventData& e) { seen.push_back("begin@" + std::to_string(int(e.position.x))); });
+  trig->drag.AddListener([&](const PointerEventData&) { seen.push_back("drag"); });
+  trig->endDrag.AddListener([&](const PointerEventData&) { seen.push_back("end"); });
+  trig->pointerUp.AddListener([&](const PointerEventData&) { seen.push_back("up"); });
+  trig->pointerClick.AddListener([&](const PointerEventData&) { seen.push_back("click"); });
+  Down({100, 100});
+  Move({110, 100});  // under the threshold: still a press
+  Move({150, 100});
+  Move({200, 100});
+  Up({200, 100});
+  // The same handler presses and drags, so the press stays with it: released over it, it clicks.
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "begin@150", "drag", "drag", "up", "click", "end"}));
+}
+
 }  // namespace
