@@ -1,0 +1,799 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kMaxCastLength = 1e5f;  // an "infinite" ray, kept finite for Box2D
+constexpr float kPointQueryMargin = 1e-4f;
+constexpr float kMaxStepTravel = 0.95f * b2_maxTranslation;
+
+// Never destroyed: a world may outlive its scene only while empty, and must not be touched at exit.
+std::unordered_map<Scene*, std::unique_ptr<PhysicsWorld>>& Registry() {
+  static auto* registry = new std::unordered_map<Scene*, std::unique_ptr<PhysicsWorld>>();
+  return *registry;
+}
+
+b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
+Vec2 V(const b2Vec2& v) { return {v.x, v.y}; }
+
+Collider2D* ColliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+b2BodyType TypeOf(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    case RigidbodyType2D::Dynamic: break;
+  }
+  return b2_dynamicBody;
+}
+
+int LayerIndex(int layer) { return layer < 0 || layer >= kLayerCount ? 0 : layer; }
+
+bool HitTriggers(QueryTriggerInteraction q) {
+  return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics2D::queriesHitTriggers);
+}
+
+template <class F>
+struct RayCallback final : b2RayCastCallback {
+  explicit RayCallback(F f) : fn(std::move(f)) {}
+  float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    return fn(fixture, point, normal, fraction);
+  }
+  F fn;
+};
+
+template <class F>
+struct QueryCallback final : b2QueryCallback {
+  explicit QueryCallback(F f) : fn(std::move(f)) {}
+  bool ReportFixture(b2Fixture* fixture) override {
+    fn(fixture);
+    return true;
+  }
+  F fn;
+};
+
+void WriteShape(const detail::ShapeSpec& spec, b2Shape* shape) {
+  if (spec.kind == detail::ShapeSpec::Kind::Circle) {
+    auto* c = static_cast<b2CircleShape*>(shape);
+    c->m_p = B(spec.center);
+    c->m_radius = spec.radius;
+  } else {
+    static_cast<b2PolygonShape*>(shape)->SetAsBox(spec.halfExtents.x, spec.halfExtents.y, B(spec.center), spec.angle);
+  }
+}
+
+// Refilter alone finds newly allowed pairs only after a further step; touching the body's
+// transform makes the next step look for them first.
+void Refilter(b2Fixture* f) {
+  f->Refilter();
+  b2Body* body = f->GetBody();
+  body->SetTransform(body->GetPosition(), body->GetAngle());
+}
+
+Vec2 WorldCenter(const b2Fixture* f) {
+  const b2Shape* s = f->GetShape();
+  const b2Vec2 local = s->GetType() == b2Shape::e_circle ? static_cast<const b2CircleShape*>(s)->m_p
+                                                        : static_cast<const b2PolygonShape*>(s)->m_centroid;
+  return V(f->GetBody()->GetWorldPoint(local));
+}
+
+}  // namespace
+
+struct PhysicsWorld::ContactEvent {
+  std::uint64_t idA, idB;
+  std::uint32_t genA, genB;
+  bool begin;
+  bool trigger;
+};
+
+struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
+  explicit Impl(PhysicsWorld* o) : owner(o), world(b2Vec2(0, 0)) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    // Units stand still for long stretches; a sleeping body would miss a trigger moved onto it.
+    world.SetAllowSleeping(false);
+  }
+  void BeginContact(b2Contact* c) override { owner->RecordContact(c, true); }
+  void EndContact(b2Contact* c) override { owner->RecordContact(c, false); }
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return owner->ShouldCollide(a, b); }
+
+  PhysicsWorld* owner;
+  b2World world;
+  bool stepping = false;
+  // Contacts seen inside Step, delivered after it; and those ended by our own changes between steps
+  // (a fixture or body destroyed, a type changed), delivered as soon as that change is done.
+  std::vector<ContactEvent> stepEvents;
+  std::vector<ContactEvent> outEvents;
+};
+
+// ---- registry ----
+
+PhysicsWorld* PhysicsWorld::Find(Scene& scene) {
+  auto& r = Registry();
+  auto it = r.find(&scene);
+  return it == r.end() ? nullptr : it->second.get();
+}
+
+PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
+  auto& slot = Registry()[&scene];
+  if (!slot) slot.reset(new PhysicsWorld(scene));
+  // Cheap, and keeps a world left behind by a dead scene at the same address stepping.
+  scene.AddSystem(slot.get());
+  return *slot;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+  Scene* s = Scene::Current();
+  return s ? Find(*s) : nullptr;
+}
+
+void PhysicsWorld::RefilterAll() {
+  for (auto& [scene, world] : Registry())
+    for (Collider2D* c : world->colliders_)
+      if (c->fixture_) Refilter(c->fixture_);
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(this)) { scene.AddSystem(this); }
+
+PhysicsWorld::~PhysicsWorld() {
+  // Bodies go with the b2World; components forget them without callbacks.
+  for (Collider2D* c : colliders_) {
+    c->world_ = nullptr;
+    c->fixture_ = nullptr;
+    c->ownBody_ = nullptr;
+    c->attached_ = nullptr;
+  }
+  for (Rigidbody2D* rb : rigidbodies_) {
+    if (rb->body_) {
+      rb->velocity_ = V(rb->body_->GetLinearVelocity());
+      rb->angularVelocity_ = rb->body_->GetAngularVelocity() * kRad2Deg;
+    }
+    rb->world_ = nullptr;
+    rb->body_ = nullptr;
+    rb->colliders_.clear();
+  }
+  scene_.RemoveSystem(this);
+}
+
+void PhysicsWorld::Release() {
+  Scene* key = &scene_;
+  Registry().erase(key);  // deletes this
+}
+
+void PhysicsWorld::EndFrame(Scene&) {
+  if (colliders_.empty() && rigidbodies_.empty()) Release();
+}
+
+// ---- membership ----
+
+void PhysicsWorld::AddCollider(Collider2D* c) {
+  if (c->world_ == this) return;
+  c->world_ = this;
+  c->worldIndex_ = colliders_.size();
+  colliders_.push_back(c);
+  byId_[c->id_] = c;
+  Attach(c, Resolve(c, nullptr));
+}
+
+void PhysicsWorld::RemoveCollider(Collider2D* c, bool notify) {
+  if (c->world_ != this) return;
+  const std::uint32_t gen = c->fixtureGen_;
+  Detach(c);
+  Collider2D* last = colliders_.back();
+  colliders_[c->worldIndex_] = last;
+  last->worldIndex_ = c->worldIndex_;
+  colliders_.pop_back();
+  byId_.erase(c->id_);
+  c->world_ = nullptr;
+  const std::uint64_t id = c->id_;
+  FlushOutOfStep(notify);
+  // Box2D ends every touching contact of a destroyed fixture; this only guards the bookkeeping.
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    const bool mine = (it->first.first == id && it->second.genA == gen) || (it->first.second == id && it->second.genB == gen);
+    it = mine ? pairs_.erase(it) : std::next(it);
+  }
+  // Only a scene being torn down destroys colliders that were never disabled: free the world with it.
+  if (!notify && colliders_.empty() && rigidbodies_.empty()) Release();
+}
+
+void PhysicsWorld::AddRigidbody(Rigidbody2D* rb) {
+  EnsureBody(rb);
+  // Colliders below that ride on another body (or their own) move onto this one.
+  for (Collider2D* c : rb->gameObject().GetComponentsInChildren<Collider2D>()) {
+    if (c->world_ != this || c->attached_ == rb) continue;
+    if (Resolve(c, nullptr) != rb) continue;
+    Detach(c);
+    Attach(c, rb);
+  }
+  FlushOutOfStep(true);
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody2D* rb, bool notify) {
+  if (rb->world_ != this) return;
+  std::vector<Collider2D*> riders = rb->colliders_;
+  for (Collider2D* c : riders) Detach(c);
+  if (rb->body_) {
+    rb->velocity_ = V(rb->body_->GetLinearVelocity());
+    rb->angularVelocity_ = rb->body_->GetAngularVelocity() * kRad2Deg;
+    impl_->world.DestroyBody(rb->body_);
+    rb->body_ = nullptr;
+  }
+  Rigidbody2D* last = rigidbodies_.back();
+  rigidbodies_[rb->worldIndex_] = last;
+  last->worldIndex_ = rb->worldIndex_;
+  rigidbodies_.pop_back();
+  rb->world_ = nullptr;
+  rb->colliders_.clear();
+  // Colliders that stay active fall back to the next rigidbody up, or to bodies of their own.
+  for (Collider2D* c : riders)
+    if (c->world_ == this && c->isActiveAndEnabled() && !c->gameObject().destroyed()) Attach(c, Resolve(c, rb));
+  FlushOutOfStep(notify);
+  if (!notify && colliders_.empty() && rigidbodies_.empty()) Release();
+}
+
+void PhysicsWorld::ChangeBodyType(Rigidbody2D* rb) {
+  rb->body_->SetType(TypeOf(rb->type_));  // drops the body's contacts; they come back next step
+  UpdateMass(rb);
+  FlushOutOfStep(true);
+}
+
+void PhysicsWorld::ChangeSimulated(Rigidbody2D* rb) {
+  rb->body_->SetEnabled(rb->simulated_);
+  FlushOutOfStep(true);
+}
+
+void PhysicsWorld::UpdateMass(Rigidbody2D* rb) {
+  b2Body* body = rb->body_;
+  if (!body || body->GetType() != b2_dynamicBody) return;
+  // Mass is the rigidbody's own value (1 by default), whatever the collider sizes.
+  body->ResetMassData();
+  b2MassData md;
+  body->GetMassData(&md);
+  if (md.mass <= 0) return;
+  const float k = rb->mass_ / md.mass;
+  md.mass = rb->mass_;
+  md.I *= k;
+  body->SetMassData(&md);
+}
+
+Rigidbody2D* PhysicsWorld::Resolve(const Collider2D* c, const Rigidbody2D* exclude) const {
+  for (const Transform* t = &c->transform(); t; t = t->parent())
+    for (auto& comp : t->gameObject().components())
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()))
+        if (rb != exclude && !rb->destroyed() && rb->enabled()) return rb;
+  return nullptr;
+}
+
+void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
+  if (!rb->world_) {
+    rb->world_ = this;
+    rb->worldIndex_ = rigidbodies_.size();
+    rigidbodies_.push_back(rb);
+  }
+  if (rb->body_) return;
+  const Transform& t = rb->transform();
+  const Vec2 p = t.position().xy();
+  const float a = t.rotation();
+  b2BodyDef d;
+  d.type = TypeOf(rb->type_);
+  d.position = B(p);
+  d.angle = a * kDeg2Rad;
+  d.linearVelocity = B(rb->velocity_);
+  d.angularVelocity = rb->angularVelocity_ * kDeg2Rad;
+  d.linearDamping = rb->drag_;
+  d.angularDamping = rb->angularDrag_;
+  d.gravityScale = rb->gravityScale_;
+  d.fixedRotation = rb->fixedRotation_;
+  d.enabled = rb->simulated_;
+  d.allowSleep = false;
+  d.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+  rb->body_ = impl_->world.CreateBody(&d);
+  rb->syncedPos_ = p;
+  rb->syncedAngle_ = a;
+  UpdateMass(rb);
+  freshBodies_.emplace_back(rb);
+}
+
+detail::BodyFrame PhysicsWorld::FrameOf(const Collider2D* c) const {
+  const Transform& t = c->attached_ ? c->attached_->transform() : c->transform();
+  return {&t, t.position().xy(), t.rotation()};
+}
+
+void PhysicsWorld::Attach(Collider2D* c, Rigidbody2D* rb) {
+  c->attachParent_ = c->transform().parent();
+  freshColliders_.emplace_back(c);
+  if (rb) {
+    EnsureBody(rb);
+    c->attached_ = rb;
+    rb->colliders_.push_back(c);
+    CreateFixture(c, rb->body_, FrameOf(c));
+    UpdateMass(rb);
+    return;
+  }
+  const Transform& t = c->transform();
+  b2BodyDef d;
+  d.type = b2_staticBody;
+  c->ownPos_ = t.position().xy();
+  c->ownAngle_ = t.rotation();
+  d.position = B(c->ownPos_);
+  d.angle = c->ownAngle_ * kDeg2Rad;
+  c->ownBody_ = impl_->world.CreateBody(&d);
+  CreateFixture(c, c->ownBody_, FrameOf(c));
+}
+
+void PhysicsWorld::Detach(Collider2D* c) {
+  if (c->ownBody_) {
+    impl_->world.DestroyBody(c->ownBody_);
+    c->ownBody_ = nullptr;
+  } else if (c->fixture_ && c->attached_ && c->attached_->body_) {
+    c->attached_->body_->DestroyFixture(c->fixture_);
+  }
+  c->fixture_ = nullptr;
+  if (Rigidbody2D* rb = c->attached_) {
+    auto& v = rb->colliders_;
+    v.erase(std::remove(v.begin(), v.end(), c), v.end());
+    c->attached_ = nullptr;
+    UpdateMass(rb);
+  }
+}
+
+void PhysicsWorld::CreateFixture(Collider2D* c, b2Body* body, const detail::BodyFrame& frame) {
+  const detail::ShapeSpec spec = c->ComputeShape(frame);
+  b2CircleShape circle;
+  b2PolygonShape box;
+  b2Shape* shape = spec.kind == detail::ShapeSpec::Kind::Circle ? static_cast<b2Shape*>(&circle) : &box;
+  WriteShape(spec, shape);
+  b2FixtureDef fd;
+  fd.shape = shape;
+  fd.density = 1;
+  fd.friction = 0.4f;
+  fd.restitution = 0;
+  fd.isSensor = c->isTrigger;
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+  // The filter reads these while the fixture is being made.
+  c->builtLayer_ = LayerIndex(c->gameObject().layer);
+  c->builtTrigger_ = c->isTrigger;
+  c->builtShape_ = spec;
+  ++c->fixtureGen_;
+  c->fixture_ = body->CreateFixture(&fd);
+}
+
+void PhysicsWorld::UpdateFixture(Collider2D* c, const detail::BodyFrame& frame) {
+  const detail::ShapeSpec spec = c->ComputeShape(frame);
+  if (!spec.SameAs(c->builtShape_)) {
+    // Reshaped in place, so the contacts it has stay (a facing flip is not a new touch).
+    WriteShape(spec, c->fixture_->GetShape());
+    c->builtShape_ = spec;
+    b2Body* body = c->fixture_->GetBody();
+    if (c->attached_) UpdateMass(c->attached_);
+    body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the broad-phase bounds
+  }
+  const int layer = LayerIndex(c->gameObject().layer);
+  if (layer != c->builtLayer_) {
+    c->builtLayer_ = layer;
+    Refilter(c->fixture_);
+  }
+}
+
+// ---- stepping ----
+
+void PhysicsWorld::SyncBody(Rigidbody2D* rb) {
+  if (!rb->body_) return;
+  const Transform& t = rb->transform();
+  const Vec2 p = t.position().xy();
+  const float a = t.rotation();
+  if (p == rb->syncedPos_ && a == rb->syncedAngle_) return;
+  rb->body_->SetTransform(B(p), a * kDeg2Rad);
+  rb->syncedPos_ = p;
+  rb->syncedAngle_ = a;
+}
+
+void PhysicsWorld::SyncCollider(Collider2D* c, std::vector<Ref<Collider2D>>& rebuild) {
+  if (!c->fixture_) {
+    if (c->isActiveAndEnabled() && !c->gameObject().destroyed()) rebuild.emplace_back(c);
+    return;
+  }
+  // A trigger flag change makes a new fixture: the contacts end and begin again as the new kind.
+  if (c->isTrigger != c->builtTrigger_ || c->transform().parent() != c->attachParent_) {
+    rebuild.emplace_back(c);
+    return;
+  }
+  if (c->ownBody_) {
+    const Transform& t = c->transform();
+    const Vec2 p = t.position().xy();
+    const float a = t.rotation();
+    if (p != c->ownPos_ || a != c->ownAngle_) {
+      c->ownBody_->SetTransform(B(p), a * kDeg2Rad);
+      c->ownPos_ = p;
+      c->ownAngle_ = a;
+    }
+  }
+  UpdateFixture(c, FrameOf(c));
+}
+
+void PhysicsWorld::Rebuild(std::vector<Ref<Collider2D>>& rebuild) {
+  for (auto& ref : rebuild) {
+    Collider2D* c = ref.get();
+    if (!c || c->world_ != this) continue;
+    Detach(c);
+    if (c->isActiveAndEnabled()) Attach(c, Resolve(c, nullptr));
+    FlushOutOfStep(true);
+  }
+}
+
+void PhysicsWorld::SyncTransforms() {
+  freshBodies_.clear();
+  freshColliders_.clear();
+  for (Rigidbody2D* rb : rigidbodies_) SyncBody(rb);
+  std::vector<Ref<Collider2D>> rebuild;
+  for (Collider2D* c : colliders_) SyncCollider(c, rebuild);
+  Rebuild(rebuild);
+}
+
+void PhysicsWorld::SyncFresh() {
+  if (freshBodies_.empty() && freshColliders_.empty()) return;
+  std::vector<Ref<Rigidbody2D>> bodies;
+  std::vector<Ref<Collider2D>> colliders;
+  bodies.swap(freshBodies_);
+  colliders.swap(freshColliders_);
+  for (auto& ref : bodies)
+    if (Rigidbody2D* rb = ref.get(); rb && rb->world_ == this) SyncBody(rb);
+  std::vector<Ref<Collider2D>> rebuild;
+  for (auto& ref : colliders)
+    if (Collider2D* c = ref.get(); c && c->world_ == this) SyncCollider(c, rebuild);
+  Rebuild(rebuild);
+}
+
+void PhysicsWorld::FixedStep(Scene&, float dt) {
+  lastDt_ = dt;
+  SyncTransforms();
+
+  struct Before {
+    b2Vec2 position;
+    float angle;
+    bool moved;
+    b2Vec2 velocity;  // to restore after a MovePosition step
+  };
+  std::vector<Before> before(rigidbodies_.size());
+  for (size_t i = 0; i < rigidbodies_.size(); ++i) {
+    Rigidbody2D* rb = rigidbodies_[i];
+    if (!rb->body_) continue;
+    b2Body* body = rb->body_;
+    before[i].moved = false;
+    if (rb->hasMoveTarget_) {
+      rb->hasMoveTarget_ = false;
+      const float way = (rb->moveTarget_ - V(body->GetPosition())).Length();
+      // Box2D clamps a step to 2 units; a longer move is a placement.
+      if (body->GetType() == b2_staticBody || !body->IsEnabled() || dt <= 0 || way > kMaxStepTravel) {
+        body->SetTransform(B(rb->moveTarget_), body->GetAngle());
+        Transform& t = rb->transform();
+        t.SetPosition({rb->moveTarget_.x, rb->moveTarget_.y, t.position().z});
+        rb->syncedPos_ = t.position().xy();
+      } else {
+        before[i].moved = true;
+        before[i].velocity = body->GetLinearVelocity();
+        body->SetLinearVelocity(B((rb->moveTarget_ - V(body->GetPosition())) / dt));
+      }
+    }
+    before[i].position = body->GetPosition();
+    before[i].angle = body->GetAngle();
+  }
+
+  impl_->world.SetGravity(B(Physics2D::gravity));
+  impl_->stepping = true;
+  impl_->world.Step(dt, Physics2D::velocityIterations, Physics2D::positionIterations);
+  impl_->stepping = false;
+
+  for (size_t i = 0; i < rigidbodies_.size(); ++i) {
+    Rigidbody2D* rb = rigidbodies_[i];
+    b2Body* body = rb->body_;
+    if (!body) continue;
+    if (before[i].moved) body->SetLinearVelocity(before[i].velocity);
+    if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+    const b2Vec2 p = body->GetPosition();
+    const float a = body->GetAngle();
+    const bool movedPos = p.x != before[i].position.x || p.y != before[i].position.y;
+    const bool turned = a != before[i].angle;
+    if (!movedPos && !turned) continue;  // resting bodies leave their transforms untouched
+    Transform& t = rb->transform();
+    if (movedPos) t.SetPosition({p.x, p.y, t.position().z});
+    if (turned) t.SetRotation(a * kRad2Deg);
+    rb->syncedPos_ = t.position().xy();
+    rb->syncedAngle_ = t.rotation();
+  }
+
+  std::vector<ContactEvent> events;
+  events.swap(impl_->stepEvents);
+  ProcessEvents(events, true);
+  DeliverStays();
+}
+
+// ---- contacts ----
+
+bool PhysicsWorld::ShouldCollide(const b2Fixture* a, const b2Fixture* b) const {
+  const Collider2D* ca = ColliderOf(a);
+  const Collider2D* cb = ColliderOf(b);
+  if (!ca || !cb) return false;
+  return PhysicsSettings::Current().Collides(ca->builtLayer_, cb->builtLayer_);
+}
+
+void PhysicsWorld::RecordContact(b2Contact* contact, bool begin) {
+  const b2Fixture* fa = contact->GetFixtureA();
+  const b2Fixture* fb = contact->GetFixtureB();
+  const Collider2D* a = ColliderOf(fa);
+  const Collider2D* b = ColliderOf(fb);
+  if (!a || !b) return;
+  ContactEvent e{a->id_, b->id_, a->fixtureGen_, b->fixtureGen_, begin, fa->IsSensor() || fb->IsSensor()};
+  if (e.idA > e.idB) {
+    std::swap(e.idA, e.idB);
+    std::swap(e.genA, e.genB);
+  }
+  (impl_->stepping ? impl_->stepEvents : impl_->outEvents).push_back(e);
+}
+
+void PhysicsWorld::FlushOutOfStep(bool notify) {
+  if (impl_->outEvents.empty()) return;
+  std::vector<ContactEvent> events;
+  events.swap(impl_->outEvents);
+  ProcessEvents(events, notify);
+}
+
+void PhysicsWorld::ProcessEvents(std::vector<ContactEvent>& events, bool deliver) {
+  for (const ContactEvent& e : events) {
+    const PairKey key{e.idA, e.idB};
+    if (e.begin) {
+      auto ia = byId_.find(e.idA);
+      auto ib = byId_.find(e.idB);
+      if (ia == byId_.end() || ib == byId_.end()) continue;
+      Collider2D* a = ia->second;
+      Collider2D* b = ib->second;
+      // A fixture made again since (a callback re-enabled it) has its own contacts coming.
+      if (!a->fixture_ || !b->fixture_ || a->fixtureGen_ != e.genA || b->fixtureGen_ != e.genB) continue;
+      if (pairs_.count(key)) continue;
+      auto& pair = pairs_.emplace(key, Pair{Ref<Collider2D>(a), Ref<Collider2D>(b), e.genA, e.genB, e.trigger}).first->second;
+      if (!deliver) continue;
+      const Callback kind = e.trigger ? Callback::TriggerEnter : Callback::CollisionEnter;
+      Ref<Collider2D> ra(a), rb(b);
+      pair.toldA = true;
+      Deliver(ra, rb, kind, &key);
+      // The first callback may have ended the pair (and told the first side of it).
+      auto again = pairs_.find(key);
+      if (again == pairs_.end()) continue;
+      again->second.toldB = true;
+      Deliver(rb, ra, kind, &key);
+    } else {
+      auto it = pairs_.find(key);
+      if (it == pairs_.end() || it->second.genA != e.genA || it->second.genB != e.genB) continue;
+      const Pair p = it->second;
+      pairs_.erase(it);
+      if (!deliver || !p.trigger) continue;
+      if (p.toldA) Deliver(p.a, p.b, Callback::TriggerExit, nullptr);
+      if (p.toldB) Deliver(p.b, p.a, Callback::TriggerExit, nullptr);
+    }
+  }
+}
+
+void PhysicsWorld::DeliverStays() {
+  std::vector<PairKey> keys;
+  for (auto& [key, p] : pairs_)
+    if (p.trigger && !p.fresh) keys.push_back(key);
+  for (const PairKey& key : keys) {
+    auto it = pairs_.find(key);
+    if (it == pairs_.end()) continue;
+    const Ref<Collider2D> a = it->second.a, b = it->second.b;
+    Deliver(a, b, Callback::TriggerStay, &key);
+    Deliver(b, a, Callback::TriggerStay, &key);
+  }
+  for (auto& [key, p] : pairs_) p.fresh = false;
+}
+
+void PhysicsWorld::Deliver(Ref<Collider2D> self, Ref<Collider2D> other, Callback kind, const PairKey* key) {
+  // Every check is made again after each callback: it may have destroyed, disabled or moved anything.
+  auto stillOn = [&] { return self.get() && other.get() && (!key || pairs_.count(*key)); };
+  if (!stillOn()) return;
+  // The collider's object, then the object of the rigidbody it rides on when that is another one.
+  Ref<Rigidbody2D> body(self->attached_);
+  for (int target = 0; target < 2; ++target) {
+    GameObject* obj = &self->gameObject();
+    if (target == 1) {
+      Rigidbody2D* rb = body.get();
+      if (!rb || &rb->gameObject() == obj) return;
+      obj = &rb->gameObject();
+    }
+    for (size_t i = 0; i < obj->components().size(); ++i) {
+      if (obj->destroyed() || !obj->activeInHierarchy()) break;
+      Component* comp = obj->components()[i].get();
+      if (comp->destroyed()) continue;
+      Collider2D& o = *other.get();
+      switch (kind) {
+        case Callback::TriggerEnter: comp->OnTriggerEnter2D(o); break;
+        case Callback::TriggerStay: comp->OnTriggerStay2D(o); break;
+        case Callback::TriggerExit: comp->OnTriggerExit2D(o); break;
+        case Callback::CollisionEnter: comp->OnCollisionEnter2D(o); break;
+      }
+      if (!stillOn()) return;
+      if (target == 1 && !body.get()) return;
+    }
+  }
+}
+
+bool PhysicsWorld::IsTouching(const Collider2D& a, const Collider2D& b) const {
+  const PairKey key = a.id_ < b.id_ ? PairKey{a.id_, b.id_} : PairKey{b.id_, a.id_};
+  return pairs_.count(key) > 0;
+}
+
+// ---- queries ----
+
+void PhysicsWorld::PrepareQuery() {
+  if (Physics2D::autoSyncTransforms)
+    SyncTransforms();
+  else
+    SyncFresh();
+}
+
+bool PhysicsWorld::Accepts(const Collider2D* c, int layerMask, bool hitTriggers) const {
+  if (!c || !c->fixture_) return false;
+  if (!((static_cast<std::uint32_t>(layerMask) >> LayerIndex(c->gameObject().layer)) & 1u)) return false;
+  return hitTriggers || !c->fixture_->IsSensor();
+}
+
+void PhysicsWorld::SortByDistance(std::vector<Collider2D*>& out, Vec2 point) const {
+  std::vector<std::pair<float, Collider2D*>> keyed;
+  keyed.reserve(out.size());
+  for (Collider2D* c : out) keyed.emplace_back((WorldCenter(c->fixture_) - point).SqrLength(), c);
+  std::sort(keyed.begin(), keyed.end(), [](auto& x, auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second->id_ < y.second->id_;
+  });
+  for (size_t i = 0; i < out.size(); ++i) out[i] = keyed[i].second;
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 point, int layerMask, QueryTriggerInteraction q) {
+  PrepareQuery();
+  const bool triggers = HitTriggers(q);
+  std::vector<Collider2D*> out;
+  const b2Vec2 p = B(point);
+  QueryCallback cb([&](b2Fixture* f) {
+    Collider2D* c = ColliderOf(f);
+    if (Accepts(c, layerMask, triggers) && f->TestPoint(p)) out.push_back(c);
+  });
+  b2AABB box;
+  box.lowerBound = {point.x - kPointQueryMargin, point.y - kPointQueryMargin};
+  box.upperBound = {point.x + kPointQueryMargin, point.y + kPointQueryMargin};
+  impl_->world.QueryAABB(&cb, box);
+  SortByDistance(out, point);
+  return out;
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 point, float radius, int layerMask,
+                                                        QueryTriggerInteraction q) {
+  PrepareQuery();
+  const bool triggers = HitTriggers(q);
+  std::vector<Collider2D*> out;
+  b2CircleShape circle;
+  circle.m_radius = std::max(std::fabs(radius), 0.0005f);
+  b2Transform xf;
+  xf.Set(B(point), 0);
+  QueryCallback cb([&](b2Fixture* f) {
+    Collider2D* c = ColliderOf(f);
+    if (Accepts(c, layerMask, triggers) && b2TestOverlap(f->GetShape(), 0, &circle, 0, f->GetBody()->GetTransform(), xf))
+      out.push_back(c);
+  });
+  b2AABB box;
+  circle.ComputeAABB(&box, xf, 0);
+  impl_->world.QueryAABB(&cb, box);
+  SortByDistance(out, point);
+  return out;
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapBoxAll(Vec2 point, Vec2 size, float angleDegrees, int layerMask,
+                                                     QueryTriggerInteraction q) {
+  PrepareQuery();
+  const bool triggers = HitTriggers(q);
+  std::vector<Collider2D*> out;
+  b2PolygonShape poly;
+  poly.SetAsBox(std::max(std::fabs(size.x) / 2, 0.005f), std::max(std::fabs(size.y) / 2, 0.005f));
+  b2Transform xf;
+  xf.Set(B(point), angleDegrees * kDeg2Rad);
+  QueryCallback cb([&](b2Fixture* f) {
+    Collider2D* c = ColliderOf(f);
+    if (Accepts(c, layerMask, triggers) && b2TestOverlap(f->GetShape(), 0, &poly, 0, f->GetBody()->GetTransform(), xf))
+      out.push_back(c);
+  });
+  b2AABB box;
+  poly.ComputeAABB(&box, xf, 0);
+  impl_->world.QueryAABB(&cb, box);
+  SortByDistance(out, point);
+  return out;
+}
+
+RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask,
+                                   QueryTriggerInteraction q) {
+  PrepareQuery();
+  const bool triggers = HitTriggers(q);
+  const float length = direction.Length();
+  const Vec2 dir = length > 1e-6f ? direction / length : Vec2{};
+  RaycastHit2D hit;
+  if (Physics2D::queriesStartInColliders) {
+    // A ray that starts inside a collider hits it where it starts (a zero-length cast is a point test).
+    auto inside = OverlapPointAll(origin, layerMask, q);
+    if (!inside.empty()) {
+      hit.collider = inside.front();
+      hit.rigidbody = hit.collider->attachedRigidbody();
+      hit.point = origin;
+      hit.normal = -dir;
+      return hit;
+    }
+  }
+  if (length <= 1e-6f || !(distance > 0)) return hit;
+  const float reach = std::min(distance, kMaxCastLength);
+  RayCallback cb([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
+    Collider2D* c = ColliderOf(f);
+    if (!Accepts(c, layerMask, triggers)) return -1;  // skip: go on as if it were not there
+    hit.collider = c;
+    hit.point = V(point);
+    hit.normal = V(normal);
+    hit.fraction = fraction;
+    return fraction;  // clip the ray here: only closer hits follow
+  });
+  impl_->world.RayCast(&cb, B(origin), B(origin + dir * reach));
+  if (hit.collider) {
+    hit.rigidbody = hit.collider->attachedRigidbody();
+    hit.distance = hit.fraction * reach;
+  }
+  return hit;
+}
+
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, float distance, int layerMask,
+                                                   QueryTriggerInteraction q) {
+  PrepareQuery();
+  const bool triggers = HitTriggers(q);
+  const float length = direction.Length();
+  const Vec2 dir = length > 1e-6f ? direction / length : Vec2{};
+  std::vector<RaycastHit2D> out;
+  if (Physics2D::queriesStartInColliders)
+    for (Collider2D* c : OverlapPointAll(origin, layerMask, q)) {
+      RaycastHit2D h;
+      h.collider = c;
+      h.rigidbody = c->attachedRigidbody();
+      h.point = origin;
+      h.normal = -dir;
+      out.push_back(h);
+    }
+  if (length <= 1e-6f || !(distance > 0)) return out;
+  const size_t startInside = out.size();
+  const float reach = std::min(distance, kMaxCastLength);
+  RayCallback cb([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
+    Collider2D* c = ColliderOf(f);
+    if (!Accepts(c, layerMask, triggers)) return -1;
+    for (size_t i = 0; i < startInside; ++i)
+      if (out[i].collider == c) return 1;
+    RaycastHit2D h;
+    h.collider = c;
+    h.rigidbody = c->attachedRigidbody();
+    h.point = V(point);
+    h.normal = V(normal);
+    h.fraction = fraction;
+    h.distance = fraction * reach;
+    out.push_back(h);
+    return 1;  // keep the whole ray
+  });
+  impl_->world.RayCast(&cb, B(origin), B(origin + dir * reach));
+  std::stable_sort(out.begin() + startInside, out.end(), [](const RaycastHit2D& x, const RaycastHit2D& y) {
+    return x.distance != y.distance ? x.distance < y.distance : x.collider->physicsId() < y.collider->physicsId();
+  });
+  return out;
+}
+
+}  // namespace engine
