@@ -30,6 +30,10 @@ function(lashkar_test_dir name dir)
   target_compile_definitions(${name} PRIVATE
     LASHKAR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     LASHKAR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Tests read the generated atlas, sounds and fonts.
+  if(TARGET lashkar_assets)
+    add_dependencies(${name} lashkar_assets)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LASHKAR_SOURCE_DIR=${CMAKE_SOURCE_DIR};LASHKAR_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

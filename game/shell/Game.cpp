@@ -23,6 +23,7 @@
 #include "game/presentation/SoundController.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/SceneUi.h"
 #include "game/shell/Services.h"
 #include "game/shell/tools/EventManager.h"
 #include "game/shell/tools/Resources.h"
@@ -66,6 +67,7 @@ void Game::ResetStatics() {
   Korvel::Tool::EventManager::ResetStatics();
   Resources::Reset();
   SoundController::ResetStatics();
+  SceneUi::Reset();
 }
 
 bool Game::Boot() {
@@ -168,6 +170,10 @@ void Game::StartEngine() {
 
 void Game::RunWindow() {
   engine::render::FrameLimiter limiter;
+  if (device_) {
+    engine::render::FrameLimiter::SetTargetFrameRate(device_->TargetFrameRate() > 0 ? device_->TargetFrameRate() : 60);
+    engine::render::ScreenSleep::KeepAwake(device_->ScreenSleepNever());
+  }
   double dt = 1.0 / 60.0;
   while (!quitRequested()) {
     if (window_) window_->PollEvents(scene_.input);
@@ -199,6 +205,8 @@ void Game::BuildScene() {
 
   auto* soundObj = scene.CreateObject("SoundController");
   soundObj->AddComponent<SoundController>(std::move(sounds));
+
+  SceneUi::Build(scene);
 
   // The game scene. Objects are made inactive and switched on in start-up order:
   // the game manager first (it loads "Main" and initialises the controllers).
