@@ -39,8 +39,9 @@ public:
                                     const CanTargetFn& canTarget) = 0;
 
   // Every living unit of side `isEnemySide` whose x/y distance from pos is strictly less than
-  // distance, in list order (bases are not included). The list is the side's reused scratch list:
-  // use it before the next call on the same side. Mortar explosions use it.
+  // distance, in list order (the merge arena lists units only; a lane side adds its base under
+  // the same test). The list is the side's reused scratch list: use it before the next call on
+  // the same side. Mortar explosions use it.
   virtual const std::vector<Hp*>& FindTargets(bool isEnemySide, engine::Vec2 pos, float distance) = 0;
 
   // Area melee needs the opposing side itself: its living units in list order and its base.
