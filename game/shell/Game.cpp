@@ -17,6 +17,7 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/platform/Settings.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/economy/EnergySystem.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
@@ -68,6 +69,7 @@ void Game::ResetStatics() {
   Resources::Reset();
   SoundController::ResetStatics();
   SceneUi::Reset();
+  EnergySystem::ResetStatics();
 }
 
 bool Game::Boot() {
@@ -229,6 +231,7 @@ void Game::BuildScene() {
   CurrencyManager::Instance();
   cmObj->SetActive(true);
   Korvel::Tool::EventManager::instance();
+  BuildEnergy(scene, options_.contentDir);
 }
 
 void Game::Frame(float dt) { scene_.Frame(dt); }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "game/online/Analytics.h"
+#include "game/economy/EnergySystem.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
 #include "game/shell/Services.h"
@@ -15,6 +16,7 @@ void GameManager::ResetStatics() {
   action.Clear();
   state = State::MainMenu;
   merge = false;
+  energySystem = nullptr;
   storage = Storage::StorageData();
   instance_ = nullptr;
 }
@@ -32,7 +34,7 @@ void GameManager::SetStateSilent(State _state) {
 
 void GameManager::SaveData() {
   if (auto* d = Data::instance()) d->Save();
-  // The energy meter saves itself here once it exists in the scene.
+  if (energySystem) energySystem->Save();
 }
 
 void GameManager::Vibrate(int level) {

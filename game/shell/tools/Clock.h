@@ -8,12 +8,22 @@ namespace Korvel::Tool {
 class Clock {
 public:
   using TimePoint = std::chrono::system_clock::time_point;
-  static TimePoint Now() { return std::chrono::system_clock::now() + offset_; }
+  static TimePoint Now() { return (frozen_ ? frozenAt_ : std::chrono::system_clock::now()) + offset_; }
   static void Advance(std::chrono::seconds s) { offset_ += s; }
-  static void ResetOffset() { offset_ = {}; }
+  // Stops the clock at the present moment (tests that compare exact durations).
+  static void Freeze() {
+    frozenAt_ = std::chrono::system_clock::now();
+    frozen_ = true;
+  }
+  static void ResetOffset() {
+    offset_ = {};
+    frozen_ = false;
+  }
 
 private:
   static inline std::chrono::system_clock::duration offset_{};
+  static inline bool frozen_ = false;
+  static inline TimePoint frozenAt_{};
 };
 
 // The JSON date text of a moment: ISO 8601 with the local offset, in quotes,

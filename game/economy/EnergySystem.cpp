@@ -1,0 +1,301 @@
+#include "game/economy/EnergySystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/ui/Builder.h"
+#include "game/online/Data.h"
+#include "game/presentation/GuideShow.h"
+#include "game/shell/Content.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/SceneUi.h"
+#include "game/shell/Services.h"
+#include "game/shell/tools/Clock.h"
+#include "game/shell/tools/TimeHelper.h"
+
+using Korvel::Tool::Clock;
+
+EnergySystem::Config EnergySystem::Config::Load(const std::filesystem::path& contentDir) {
+  const std::string file = "energy.json";
+  auto json = LoadContentFile(contentDir, file);
+  ContentNode root(json, file, "");
+  Config c;
+  c.capecity = root.Required<int>("capecity");
+  c.timeFillHeart = root.Required<float>("timeFillHeart");
+  c.startFee = root.Required<int>("startFee");
+  auto price = root.Object("priceEnergy");
+  c.priceEnergy.type = price.Required<int>("type");
+  c.priceEnergy.count = BigDouble(price.Required<double>("count"));
+  price.Finish();
+  root.Finish();
+  if (c.capecity < 1) root.Fail("capecity", "must be at least 1");
+  if (!(c.timeFillHeart > 0)) root.Fail("timeFillHeart", "must be above 0");
+  if (c.startFee < 0) root.Fail("startFee", "must not be negative");
+  return c;
+}
+
+int EnergySystem::nowHp() const {
+  auto* m = CurrencyManager::Instance();
+  auto* c = m ? m->GetCurrency(type.type) : nullptr;
+  return c ? c->GetValueInt() : 0;
+}
+
+void EnergySystem::setNowHp(int v) {
+  if (v == 0) return;
+  auto* m = CurrencyManager::Instance();
+  if (!m) return;
+  m->AddCurrency(CurrencyManager::CurrencyNeeded{type.type, BigDouble(v)}, engine::Vec3{}, "Energy", "Add", 1);
+}
+
+void EnergySystem::Awake() {
+  GameManager::energySystem = this;
+  Init();
+}
+
+void EnergySystem::Start() {
+  if (openPanel && panel) openPanel->onClick.AddListener([this] { panel->Show(); });
+  if (auto* m = CurrencyManager::Instance()) {
+    m->AddEvent(type.type, engine::Delegate<void(BigDouble)>(this, &EnergySystem::OnEnergyChanged), &transform());
+    subscribed_ = true;
+  }
+}
+
+void EnergySystem::OnDestroy() {
+  if (subscribed_)
+    if (auto* m = CurrencyManager::Instance())
+      m->RemoveEvent(type.type, engine::Delegate<void(BigDouble)>(this, &EnergySystem::OnEnergyChanged), &transform());
+  if (GameManager::energySystem == this) GameManager::energySystem = nullptr;
+}
+
+void EnergySystem::Init() {
+  if (nowHp() >= capecity) {
+    full = true;
+    UpdateShower();
+    return;
+  }
+  auto& doc = GameManager::storage;
+  const bool inDoc = doc.Has("Time");
+  std::string text = inDoc ? doc.Get<std::string>("Time", "") : Data::GetString("Time", "");
+  const auto now = Clock::Now();
+  Clock::TimePoint then = now;
+  if (!text.empty() && !Korvel::Tool::FromJsonDate(text, then)) {
+    engine::log::Error("Energy: the saved time is not a date: " + text);
+    then = now;
+  }
+  const double e = std::chrono::duration<double>(now - then).count();
+  double gain = std::trunc(e / timeFillHeart);
+  gain = std::clamp(gain, 0.0, static_cast<double>(capecity));
+  AddHp(static_cast<int>(gain), true);
+  float saved = timeFillHeart;
+  if (inDoc) {
+    saved = doc.Get<float>("TimeCash", timeFillHeart);
+  } else if (auto* prefs = GameServices::Get().prefs; prefs && prefs->HasKey("TimeCash")) {
+    saved = prefs->GetFloat("TimeCash", timeFillHeart);
+  }
+  timeCash = saved - static_cast<float>(std::fmod(e, static_cast<double>(timeFillHeart)));
+  if (timeCash < 0) {
+    if (nowHp() < capecity) AddHp(1, true);
+    timeCash = timeFillHeart;
+  }
+  UpdateShower();
+}
+
+void EnergySystem::UpdateShower() {
+  full = nowHp() >= capecity;
+  UpdateShowerAction.Invoke();
+}
+
+void EnergySystem::LateUpdate() {
+  if (full) return;
+  // Real seconds, whatever the frame rate: the countdown is a clock the player reads.
+  timeCash -= scene().time.unscaledDeltaTime;
+  UpdateShowerAction.Invoke();
+  if (timeCash <= 0) {
+    AddHp(1, true);
+    timeCash = timeFillHeart;
+    UpdateShower();
+  }
+}
+
+void EnergySystem::AddHp(int _value, bool _clamp) {
+  auto* m = CurrencyManager::Instance();
+  if (!m || _value <= 0) return;
+  int add = _value;
+  const int amount = nowHp();
+  if (_clamp && _value + amount >= capecity) add = std::max(0, capecity - amount);
+  if (add > 0) m->AddCurrency(type.type, add, "Energy", "Add");
+}
+
+void EnergySystem::UseHp(const BigDouble& _value) {
+  if (auto* m = CurrencyManager::Instance()) m->UseCurrency(type.type, _value, "Energy", "StartGame");
+  if (timeCash == 0) timeCash = timeFillHeart;
+}
+
+bool EnergySystem::Use(int _value) {
+  const int n = nowHp();
+  if (n - _value >= 0) {
+    UseHp(BigDouble(_value));
+    if (nowHp() == capecity - 1) timeCash = timeFillHeart;
+    UpdateShower();
+    if (nowHp() != 0) return true;
+  }
+  endAction.Invoke();
+  return n - _value >= 0;
+}
+
+void EnergySystem::Full() {
+  // A refill fills the meter to its capacity, exactly.
+  const int missing = capecity - nowHp();
+  if (missing > 0) setNowHp(missing);
+  Init();
+}
+
+void EnergySystem::Save() {
+  const std::string now = Korvel::Tool::ToJsonDate(Clock::Now());
+  Data::SetString("Time", now);
+  if (auto* prefs = GameServices::Get().prefs) prefs->SetFloat("TimeCash", timeCash);
+  GameManager::storage.Set("Time", now);
+  GameManager::storage.Set("TimeCash", timeCash);
+}
+
+void EnergySystem::ShowPanel() {
+  if (panel) panel->Show();
+}
+
+void EnergySystem::OnApplicationFocus(bool focus) {
+  if (focus)
+    Init();
+  else
+    Save();
+}
+
+// ---- the refill page ----
+
+void EnergyPage::Start() {
+  if (fill_btn) {
+    fill_btn->onClick.RemoveAllListeners();
+    fill_btn->onClick.AddListener([this] { Fillenergy(); });
+  }
+  if (back_btn) {
+    back_btn->onClick.RemoveAllListeners();
+    back_btn->onClick.AddListener([this] { Hide(); });
+  }
+  if (!energy) energy = scene().FindObjectOfType<EnergySystem>(true);
+  if (priceText) priceText->text = priceEnergy.count.FormatCashInt();
+}
+
+void EnergyPage::Show() {
+  if (root) root->SetActive(true);
+  const bool isFull = energy && energy->full;
+  show = !isFull;
+  if (fill_btn) fill_btn->interactable = !isFull;
+  if (showerPrice) showerPrice->SetActive(!isFull);
+  if (fill_txt) fill_txt->gameObject().SetActive(isFull);
+}
+
+void EnergyPage::Hide() {
+  if (root) root->SetActive(false);
+}
+
+void EnergyPage::Fillenergy() {
+  if (priceEnergy.Available()) {
+    priceEnergy.Use("Energy", "BuyFull");
+    if (energy) energy->Full();
+    Hide();
+  } else {
+    ShowGuideMessage("طلا کافی نداری", fill_btn ? fill_btn->transform().position() : engine::Vec3{});
+  }
+}
+
+// ---- the countdown ----
+
+void EnergySystemTimer::Start() {
+  if (!energySystem) energySystem = scene().FindObjectOfType<EnergySystem>(true);
+  if (auto* m = CurrencyManager::Instance()) {
+    m->AddEvent(static_cast<int>(SpecialData::NameCurrency::Energy),
+                engine::Delegate<void(BigDouble)>(this, &EnergySystemTimer::Ignore), &transform());
+    registered_ = true;
+  }
+}
+
+void EnergySystemTimer::OnDestroy() {
+  if (registered_)
+    if (auto* m = CurrencyManager::Instance())
+      m->RemoveEvent(static_cast<int>(SpecialData::NameCurrency::Energy),
+                     engine::Delegate<void(BigDouble)>(this, &EnergySystemTimer::Ignore), &transform());
+}
+
+void EnergySystemTimer::LateUpdate() {
+  if (!timer_txt || !energySystem) return;
+  timer_txt->text = energySystem->full ? "پر" : Korvel::Tool::TimeHelper::ConvertIntToTime(energySystem->timeCash);
+}
+
+// ---- scene ----
+
+EnergySystem* BuildEnergy(engine::Scene& scene, const std::filesystem::path& contentDir) {
+  using namespace engine;
+  using engine::ui::Place;
+  const auto config = EnergySystem::Config::Load(contentDir);
+  auto* obj = scene.CreateObject("EnergySystem");
+  obj->SetActive(false);
+  auto* energy = obj->AddComponent<EnergySystem>(config);
+
+  auto& layers = SceneUi::Get();
+  auto b = layers.builder(scene);
+  auto& atlas = render::SpriteAtlas::Shared();
+  auto sprite = [&](const char* name, const char* fallback) {
+    auto s = atlas.Find(name);
+    if (!s) s = atlas.Find(fallback);
+    return s ? *s : render::Sprite{};
+  };
+
+  // The refill page.
+  GameObject* pageRoot = nullptr;
+  EnergyPage* page = nullptr;
+  if (layers.popups) {
+    pageRoot = b.Object(layers.popups, "EnergyPage");
+    b.Image(pageRoot, Place::Fill(), render::Sprite{}, Color{0, 0, 0, 0.6f}, "Dim");
+    auto* panel = b.Panel(pageRoot, Place::Center({860, 760}), sprite("hud/result_panel", "ui/panel_rounded"), "Panel");
+    b.Image(panel, Place::At({0.5f, 0.22f}, {180, 180}), sprite("ui/energy", "ui/circle"));
+    b.Label(panel, Place::At({0.5f, 0.42f}, {760, 90}), "نفت را پر کن", 56);
+    auto* fill = b.Button(panel, "", Place::At({0.5f, 0.66f}, {520, 150}), {}, "FillButton");
+    auto* priceRow = b.Object(fill, "Price", Place::Fill());
+    b.Image(priceRow, Place::At({0.72f, 0.5f}, {90, 90}), sprite("ui/gem", "ui/circle"));
+    auto* priceText = b.Label(priceRow, Place::At({0.4f, 0.5f}, {260, 100}), "", 56);
+    auto* fullText = b.Label(fill, Place::Fill(), "پر است", 52);
+    auto* back = b.Button(panel, "بازگشت", Place::At({0.5f, 0.88f}, {360, 110}), {}, "BackButton");
+    page = pageRoot->AddComponent<EnergyPage>();
+    page->root = pageRoot;
+    page->energy = energy;
+    page->showerPrice = priceRow;
+    page->priceText = priceText;
+    page->priceEnergy = config.priceEnergy;
+    page->fill_btn = fill;
+    page->back_btn = back;
+    page->fill_txt = fullText;
+    energy->panel = page;
+  }
+
+  // The header counter: icon, countdown and a button that opens the page.
+  Transform* slot = layers.screens ? layers.screens->transform.Find("Header/EnergySlot") : nullptr;
+  if (!slot && layers.screens) {
+    for (auto* t : layers.screens->transform.children())
+      if ((slot = t->Find("EnergySlot"))) break;
+  }
+  if (slot) {
+    auto* open = b.Button(&slot->gameObject(), "", Place::Fill(), {}, "OpenEnergy");
+    b.Image(open, Place::Left(90, 0), sprite("ui/energy", "ui/circle"));
+    auto* timerText = b.Label(open, Place::Fill(), "", 34, engine::ui::TextAnchor::LowerCenter, "Countdown");
+    auto* timer = open->gameObject().AddComponent<EnergySystemTimer>();
+    timer->timer_txt = timerText;
+    timer->energySystem = energy;
+    energy->openPanel = open;
+  }
+  obj->SetActive(true);
+  if (pageRoot) pageRoot->SetActive(false);
+  return energy;
+}
