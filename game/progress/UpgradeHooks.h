@@ -1,0 +1,28 @@
+#pragma once
+// What the upgrade displays need from subsystems that join later: the floating message
+// (Guide.Show), localized texts, and the arena's new-soldier strip. Until the game wires them,
+// messages go to the log and a text key shows as its number. Sprites come from the shared atlas.
+#include <functional>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
+
+class UpgradeData;
+
+struct UpgradeHooks {
+  static inline std::function<void(const std::string& text, engine::Vec3 position)> showMessage;
+  static inline std::function<std::string(int key)> localize;
+  static inline std::function<void(UpgradeData& track)> openSoldierStrip;
+
+  static void ShowMessage(const std::string& text, engine::Vec3 position);
+  static std::string Localize(int key);
+  static void OpenSoldierStrip(UpgradeData& track);
+  // The atlas sprite of that name; when the atlas has none, an empty sprite that keeps the name.
+  static engine::render::Sprite SpriteOf(const std::string& name);
+  static void Reset() {
+    showMessage = nullptr;
+    localize = nullptr;
+    openSoldierStrip = nullptr;
+  }
+};

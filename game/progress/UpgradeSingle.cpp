@@ -1,0 +1,72 @@
+#include "game/progress/UpgradeSingle.h"
+
+#include "game/merge/MergeSoldierData.h"
+#include "game/progress/UpgradeData.h"
+#include "game/progress/UpgradeHooks.h"
+#include "game/shell/GameManager.h"
+
+void UpgradeSingle::Show(UpgradeData* track) {
+  data = track;
+  if (!data) return;
+  if (upgrade_btn) {
+    upgrade_btn->onClick.RemoveAllListeners();
+    upgrade_btn->onClick.AddListener(this, &UpgradeSingle::Upgrade);
+  }
+  const bool atMax = data->max();
+  const auto& level = data->nowLevel();
+  if (price_txt) price_txt->text = atMax ? "Max" : level.price.count.FormatCash();
+  if (priceIcon_img) {
+    priceIcon_img->SetEnabled(!atMax);
+    if (!atMax) priceIcon_img->sprite = UpgradeHooks::SpriteOf(level.price.GetSprite());
+  }
+  gameObject().name = data->name;
+  if (name_txt) {
+    const auto i = static_cast<size_t>(data->index);
+    // Rows of tracks without soldiers (capacity, base) show the track's title instead.
+    if (i < data->mergeSoldiers.size() && data->mergeSoldiers[i])
+      name_txt->text = data->mergeSoldiers[i]->name;
+    else
+      name_txt->text = UpgradeHooks::Localize(data->Name);
+  }
+  if (icon_img) icon_img->sprite = UpgradeHooks::SpriteOf(level.sprite);
+  for (size_t k = 0; k < value_txt.size(); ++k) {
+    if (!value_txt[k]) continue;
+    value_txt[k]->text = k < level.values.size() ? level.values[k].value.FormatCash() : std::string();
+  }
+  if (info_btn) {
+    info_btn->onClick.RemoveAllListeners();
+    info_btn->onClick.AddListener(this, &UpgradeSingle::Info);
+  }
+}
+
+void UpgradeSingle::Info() {
+  if (data) UpgradeHooks::OpenSoldierStrip(*data);
+}
+
+engine::Vec3 UpgradeSingle::ButtonPosition() const {
+  return upgrade_btn ? upgrade_btn->transform().position() : transform().position();
+}
+
+void UpgradeSingle::Upgrade() {
+  if (!data) return;
+  if (data->max()) {
+    UpgradeHooks::ShowMessage(kMaxMessage, ButtonPosition());
+    return;
+  }
+  if (data->LevelUp()) {
+    Show(data);
+    GameManager::SaveData();
+  } else {
+    UpgradeHooks::ShowMessage(kNoGoldMessage, ButtonPosition());
+  }
+}
+
+void UpgradeSingle::RemapReferences(const engine::CloneMap& map) {
+  map.Remap(icon_img);
+  map.Remap(name_txt);
+  for (auto& t : value_txt) map.Remap(t);
+  map.Remap(price_txt);
+  map.Remap(priceIcon_img);
+  map.Remap(upgrade_btn);
+  map.Remap(info_btn);
+}
