@@ -202,6 +202,7 @@ void PhysicsWorld::RemoveCollider(Collider2D* c, bool notify) {
   // Box2D ends every touching contact of a destroyed fixture; this only guards the bookkeeping.
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     const bool mine = (it->first.first == id && it->second.genA == gen) || (it->first.second == id && it->second.genB == gen);
+    if (mine) ++pairsEnded_;
     it = mine ? pairs_.erase(it) : std::next(it);
   }
   // Only a scene being torn down destroys colliders that were never disabled: free the world with it.
@@ -578,6 +579,7 @@ void PhysicsWorld::ProcessEvents(std::vector<ContactEvent>& events, bool deliver
       if (it == pairs_.end() || it->second.genA != e.genA || it->second.genB != e.genB) continue;
       const Pair p = it->second;
       pairs_.erase(it);
+      ++pairsEnded_;
       if (!deliver || !p.trigger) continue;
       if (p.toldA) Deliver(p.a, p.b, Callback::TriggerExit, nullptr);
       if (p.toldB) Deliver(p.b, p.a, Callback::TriggerExit, nullptr);
@@ -601,15 +603,24 @@ void PhysicsWorld::DeliverStays() {
 
 void PhysicsWorld::Deliver(Ref<Collider2D> self, Ref<Collider2D> other, Callback kind, const PairKey* key) {
   // Every check is made again after each callback: it may have destroyed, disabled or moved anything.
-  auto stillOn = [&] { return self.get() && other.get() && (!key || pairs_.count(*key)); };
-  if (!stillOn()) return;
+  // Pairs end rarely, so the table is searched only when some pair has ended since the last look.
+  std::uint64_t seen = pairsEnded_;
+  auto stillOn = [&] {
+    if (!self.get() || !other.get()) return false;
+    if (!key || seen == pairsEnded_) return true;
+    seen = pairsEnded_;
+    return pairs_.count(*key) > 0;
+  };
+  if (!self.get() || !other.get() || (key && !pairs_.count(*key))) return;
   // The collider's object, then the object of the rigidbody it rides on when that is another one.
-  Ref<Rigidbody2D> body(self->attached_);
+  GameObject* own = &self->gameObject();
+  Ref<Rigidbody2D> body;
+  if (self->attached_ && &self->attached_->gameObject() != own) body = Ref<Rigidbody2D>(self->attached_);
   for (int target = 0; target < 2; ++target) {
-    GameObject* obj = &self->gameObject();
+    GameObject* obj = own;
     if (target == 1) {
       Rigidbody2D* rb = body.get();
-      if (!rb || &rb->gameObject() == obj) return;
+      if (!rb) return;
       obj = &rb->gameObject();
     }
     for (size_t i = 0; i < obj->components().size(); ++i) {

@@ -120,6 +120,7 @@ private:
   std::vector<Rigidbody2D*> rigidbodies_;
   std::unordered_map<std::uint64_t, Collider2D*> byId_;
   std::map<PairKey, Pair> pairs_;
+  std::uint64_t pairsEnded_ = 0;  // bumped whenever a pair leaves the table
   // Added since the last sync: queries check these first, so fields set right after AddComponent
   // (size, trigger flag, position) count at once.
   std::vector<Ref<Rigidbody2D>> freshBodies_;
