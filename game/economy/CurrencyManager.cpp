@@ -209,7 +209,7 @@ void CurrencyManager::AddCurrency(const CurrencyNeeded& value, engine::Vec3 star
     engine::Transform* target = cur ? cur->LastShower() : nullptr;
     cashtr = target;
     if (target) {
-      shower->Deliver(value.type, value.count, category, item, start, target->position(), pieces);
+      shower->Deliver(value.type, value.count, category, item, start, target, pieces);
       return;
     }
     AddCurrency(value, category, item);

@@ -12,12 +12,13 @@
 
 namespace Korvel::system::Currency {
 
-// The reward display that flies pieces of an amount to a currency's counter.
+// The reward display that flies pieces of an amount to a currency's counter (`target`, a display
+// registered with AddEvent).
 class IRewardDelivery {
 public:
   virtual ~IRewardDelivery() = default;
   virtual void Deliver(int type, const BigDouble& count, const std::string& category, const std::string& item,
-                       engine::Vec3 from, engine::Vec3 to, int pieces) = 0;
+                       engine::Vec3 from, engine::Transform* target, int pieces) = 0;
 };
 
 class CurrencyData {

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameLimiter.h"
@@ -18,9 +19,11 @@
 #include "engine/platform/Settings.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
+#include "game/economy/RewardShower.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
+#include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
@@ -68,8 +71,10 @@ void Game::ResetStatics() {
   Korvel::Tool::EventManager::ResetStatics();
   Resources::Reset();
   SoundController::ResetStatics();
+  Korvel::system::Language::LanguageController::ResetStatics();
   SceneUi::Reset();
   EnergySystem::ResetStatics();
+  RewardShower::ResetStatics();
 }
 
 bool Game::Boot() {
@@ -133,6 +138,8 @@ void Game::StartEngine() {
   if (!ui::TextService::Shared().LoadDefaultFonts((assets / "fonts").string()))
     log::Error("Text: no font could be loaded");
 
+  if (!PhysicsSettings::LoadAndApply((options_.contentDir / "physics.json").string()))
+    log::Error("Physics: content/physics.json could not be applied; every layer collides");
   PhysicsWorld::Of(scene_);
 
   std::unique_ptr<render::IRenderer> renderer;
@@ -225,12 +232,20 @@ void Game::BuildScene() {
   dataObj->SetActive(false);
   dataObj->AddComponent<Data>();
 
-  gm->SetActive(true);
+  // The player data and the texts come first: the controllers' initialisation reads them.
   Data::instance();
   dataObj->SetActive(true);
+  CreateLanguageController(scene, options_.contentDir);
+  gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
   Korvel::Tool::EventManager::instance();
+  BuildRewardDisplays(scene);
+  // Rolling counters in the header's slots.
+  using SpecialData::NameCurrency;
+  for (auto [slot, currency] : {std::pair{"CoinSlot", NameCurrency::Merge_Currency}, std::pair{"GemSlot", NameCurrency::Gem},
+                                std::pair{"CupSlot", NameCurrency::Cup}})
+    BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildEnergy(scene, options_.contentDir);
 }
 

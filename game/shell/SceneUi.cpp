@@ -31,3 +31,20 @@ void SceneUi::Build(engine::Scene& scene) {
   ui.popups = b.Canvas("PopupsCanvas", 20);
   ui.overlay = b.Canvas("OverlayCanvas", 30);
 }
+
+namespace {
+engine::Transform* FindIn(engine::Transform* t, const std::string& name) {
+  if (!t) return nullptr;
+  if (t->gameObject().name == name) return t;
+  for (auto* c : t->children())
+    if (auto* f = FindIn(c, name)) return f;
+  return nullptr;
+}
+}  // namespace
+
+engine::Transform* SceneUi::Find(const std::string& name) const {
+  for (auto* root : {screens, popups, overlay})
+    if (root)
+      if (auto* f = FindIn(&root->transform, name)) return f;
+  return nullptr;
+}

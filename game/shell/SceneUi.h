@@ -19,6 +19,9 @@ struct SceneUi {
   static engine::ui::Style HouseStyle();
   engine::ui::Builder builder(engine::Scene& scene) const { return engine::ui::Builder(scene, HouseStyle()); }
 
+  // A UI object by name anywhere under the three canvases (inactive ones included), or null.
+  engine::Transform* Find(const std::string& name) const;
+
   static SceneUi& Get();
   static void Build(engine::Scene& scene);
   static void Reset() { Get() = SceneUi{}; }

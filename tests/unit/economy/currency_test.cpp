@@ -146,14 +146,16 @@ class FakeDelivery : public IRewardDelivery {
 public:
   int calls = 0;
   engine::Vec3 to;
-  void Deliver(int, const BigDouble&, const std::string&, const std::string&, engine::Vec3, engine::Vec3 t, int) override {
+  void Deliver(int, const BigDouble&, const std::string&, const std::string&, engine::Vec3, engine::Transform* t,
+               int) override {
     ++calls;
-    to = t;
+    to = t->position();
   }
 };
 
 TEST_F(CurrencyTest, FlightsGoToTheDisplayEnabledLastAndFallBackToAnImmediateAdd) {
   auto* m = cm();
+  m->RemoveShower();  // take the game's own reward display out of the way
   CurrencyManager::CurrencyNeeded reward{Idx(NameCurrency::Coin), BigDouble(10)};
   {
     engine::log::Capture cap;
