@@ -281,11 +281,7 @@ EnergySystem* BuildEnergy(engine::Scene& scene, const std::filesystem::path& con
   }
 
   // The header counter: icon, countdown and a button that opens the page.
-  Transform* slot = layers.screens ? layers.screens->transform.Find("Header/EnergySlot") : nullptr;
-  if (!slot && layers.screens) {
-    for (auto* t : layers.screens->transform.children())
-      if ((slot = t->Find("EnergySlot"))) break;
-  }
+  Transform* slot = layers.Find("EnergySlot");
   if (slot) {
     auto* open = b.Button(&slot->gameObject(), "", Place::Fill(), {}, "OpenEnergy");
     b.Image(open, Place::Left(90, 0), sprite("ui/energy", "ui/circle"));
