@@ -1,0 +1,545 @@
+#include "game/merge/MergeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/render/Camera.h"
+#include "game/economy/EnergySystem.h"
+#include "game/battle/Characater.h"
+#include "game/battle/Gun.h"
+#include "game/battle/Hp.h"
+#include "game/battle/TargetSearch.h"
+#include "game/merge/ItemMerge.h"
+#include "game/merge/LevelEnemyEditor.h"
+#include "game/online/Analytics.h"
+#include "game/online/Storage.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Services.h"
+
+namespace {
+
+engine::platform::PrefsStore* Prefs() { return GameServices::Get().prefs; }
+
+bool LiveUnit(const Characater* c) {
+  return c && !c->destroyed() && !c->gameObject().destroyed() && c->gameObject().activeInHierarchy();
+}
+
+}  // namespace
+
+// ===================== Category and Profile =====================
+
+MergeSoldierData* MergeManager::Category::GetLast() {
+  if (items.empty()) return nullptr;
+  int v = 0;
+  if (index) {
+    const auto& values = index->nowLevel().values;
+    if (values.size() > 2) v = values[2].value.ToInt();
+  }
+  // A track that points past the catalogue yields the nearest item there is.
+  v = std::clamp(v, 0, static_cast<int>(items.size()) - 1);
+  if (auto* prefs = Prefs()) {
+    if (v != prefs->GetInt("Lock" + name, 0)) {
+      prefs->SetInt("Lock" + name, v);
+      Analytics::Instance().NewDesignEvent("Merge:LevelUp:" + name + ":" + std::to_string(v));
+    }
+  }
+  return items[static_cast<size_t>(v)];
+}
+
+void MergeManager::Profile::SetUsername(const std::string& text) {
+  username = text;
+  Save();
+}
+void MergeManager::Profile::SetCup(int _cup) {
+  cup = _cup;
+  Save();
+}
+void MergeManager::Profile::SetLeage(const std::string& _leage) {
+  leage = _leage;
+  Save();
+}
+void MergeManager::Profile::SetHp(float _hp) {
+  hp = _hp;
+  Save();
+}
+void MergeManager::Profile::SetDamage(float _damage) {
+  damage = _damage;
+  Save();
+}
+void MergeManager::Profile::SetDamageHp(float _damage, float _hp) {
+  damage = _damage;
+  hp = _hp;
+  Save();
+}
+void MergeManager::Profile::Save() const {
+  if (auto* s = Storage::Instance()) s->Save(merge_save::kProfileKey, merge_save::ProfileToJson(*this));
+}
+
+// ===================== SoldierType =====================
+
+void MergeManager::SoldierType::Add(Characater* unit) {
+  characaters.push_back(unit);
+  ++count;
+}
+
+void MergeManager::SoldierType::Remove(Characater* unit) {
+  auto it = std::find(characaters.begin(), characaters.end(), unit);
+  if (it == characaters.end()) return;
+  characaters.erase(it);
+  const int before = count--;
+  if (before == 1 && end) end();
+}
+
+void MergeManager::SoldierType::Clear() {
+  // Each unit's Clear hides its board item, which takes the unit out of this list.
+  std::vector<Characater*> copy = characaters;
+  for (size_t i = copy.size(); i-- > 0;)
+    if (copy[i] && !copy[i]->destroyed()) copy[i]->Clear();
+  characaters.clear();
+  count = 0;
+}
+
+engine::Vec2 MergeManager::SoldierType::PositionOf(const Characater* unit) const {
+  const engine::Transform& t = unit->transform();
+  // The common case, a unit straight under an unrotated top-level root, without trigonometry.
+  if (root && t.parent() == root && !root->parent() && root->localRotation == 0)
+    return {root->localPosition.x + t.localPosition.x * root->localScale.x,
+            root->localPosition.y + t.localPosition.y * root->localScale.y};
+  return t.position().xy();
+}
+
+bool MergeManager::SoldierType::InRangeX(engine::Vec2 start, engine::Vec2 target, float rangeX, bool forwardRight) {
+  return TargetSearch::InRangeX(start, target, rangeX, forwardRight);
+}
+bool MergeManager::SoldierType::InRangeY(engine::Vec2 start, engine::Vec2 target, RangeY rangeY) {
+  return TargetSearch::InRangeY(start, target, rangeY);
+}
+
+Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos) {
+  return FindNear(pos, TargetSearch::kInfinity, TargetSearch::Unlimited(), true, CanTargetFn());
+}
+Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, RangeY rangeY) {
+  return FindNear(pos, TargetSearch::kInfinity, rangeY, true, CanTargetFn());
+}
+Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight) {
+  return FindNear(pos, rangeX, rangeY, forwardRight, CanTargetFn());
+}
+
+Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight,
+                                                const CanTargetFn& canTarget) {
+  indexCash = -1;
+  distanceCash = 10000;
+  const size_t n = characaters.size();
+  for (size_t i = 0; i < n; ++i) {
+    Characater* u = characaters[i];
+    // The windows are cheap and the predicate is not; the order does not change the answer.
+    const engine::Vec2 p = PositionOf(u);
+    if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) continue;
+    if (canTarget && !canTarget(u)) continue;
+    const float dx = p.x - pos.x, dy = p.y - pos.y;
+    cash2 = std::sqrt(dx * dx + dy * dy);
+    if (cash2 < distanceCash) {
+      distanceCash = cash2;
+      indexCash = static_cast<int>(i);
+    }
+  }
+  return indexCash < 0 ? nullptr : characaters[static_cast<size_t>(indexCash)];
+}
+
+const std::vector<Hp*>& MergeManager::SoldierType::FindTargets(engine::Vec2 pos, float distance) {
+  targets.clear();
+  for (Characater* u : characaters)
+    if (engine::Vec2::Distance(pos, PositionOf(u)) < distance) targets.push_back(u);
+  return targets;
+}
+
+template <class F>
+void MergeManager::SoldierType::ForEachLive(F&& f) {
+  // A pass may kill units (and so shrink this list) or end the battle: walk the list as it was
+  // and skip whoever has gone meanwhile. A nested pass gets its own copy.
+  static thread_local int depth = 0;
+  std::vector<Characater*> nested;
+  std::vector<Characater*>& list = depth == 0 ? walk_ : nested;
+  list.assign(characaters.begin(), characaters.end());
+  ++depth;
+  for (Characater* c : list)
+    if (LiveUnit(c)) f(c);
+  --depth;
+}
+
+void MergeManager::SoldierType::Fire() {
+  ForEachLive([](Characater* c) { c->Fire(); });
+}
+void MergeManager::SoldierType::UpdateHp() {
+  ForEachLive([](Characater* c) { c->UpdataDamage(); });
+}
+void MergeManager::SoldierType::FindTarget() {
+  ForEachLive([](Characater* c) { c->FindTarget(); });
+}
+void MergeManager::SoldierType::StartGame() {
+  ForEachLive([](Characater* c) { c->StartGame(); });
+}
+
+// ===================== MergeManager: board =====================
+
+MergeManager::MergeManager() = default;
+
+MergeManager::~MergeManager() = default;
+
+void MergeManager::ResetStatics() {
+  selected = nullptr;
+  isSave = false;
+  Instance = nullptr;
+}
+
+void MergeManager::Awake() {
+  if (root) {
+    friend_.root = &root->transform;
+    enemy.root = &root->transform;
+  }
+}
+
+void MergeManager::OnDestroy() {
+  StateBase::OnDisable();
+  if (IBattleField::Current() == this) IBattleField::SetCurrent(nullptr);
+  if (Instance == this) Instance = nullptr;
+}
+
+void MergeManager::Init() {
+  Instance = this;
+  IBattleField::SetCurrent(this);
+  delayEffectDamage = Hp::kFlashSeconds;
+  if (root) {
+    friend_.root = &root->transform;
+    enemy.root = &root->transform;
+  }
+  poolItemEnemy.Init();
+  poolItemFriend.Init();
+  friend_.end = [this] { LoseGame(); };
+  enemy.end = [this] { WinGame(); };
+  if (level) {
+    level->manager = this;
+    level->DeleteGame();
+  }
+  // The meter knows the fee when there is one.
+  if (auto* energy = GameManager::energySystem) startFee = energy->startFee;
+  firstSpawnIndex = 0;
+  manageSodier = true;
+  sellect(false);
+  inited_ = true;
+}
+
+void MergeManager::UpdateAction(GameManagerState _state) {
+  switch (_state) {
+    case GameManagerState::MainMenu:
+    case GameManagerState::Card:
+    case GameManagerState::Upgrade:
+    case GameManagerState::GamePlay:
+      Hide();
+      break;
+    case GameManagerState::Game_Merge:
+      Show();
+      break;
+    default:
+      break;
+  }
+}
+
+void MergeManager::sellect(bool value) {
+  _sellect = value;
+  if (limitPlaceShower) limitPlaceShower->SetActive(value);
+  if (!matchFinding && sellZone) sellZone->SetActive(value);
+}
+
+void MergeManager::Show() {
+  if (!inited_) Init();
+  if (root) root->SetActive(true);
+  Clear();
+  Load();
+  MergeHooks::PanelShowMain(*this);
+  GameManager::merge = true;
+}
+
+void MergeManager::Hide() {
+  if (root) root->SetActive(false);
+}
+
+void MergeManager::Clear() {
+  friend_.Clear();
+  enemy.Clear();
+  poolItemFriend.HideAll();
+  poolItemEnemy.HideAll();
+}
+
+std::vector<SoldierSaveData> MergeManager::ReadSavedArmy() const {
+  auto* storage = Storage::Instance();
+  const auto cloud = storage ? storage->Load(merge_save::kArmyKey) : nlohmann::ordered_json();
+  if (!cloud.is_null()) {
+    bool ok = false;
+    auto army = merge_save::ArmyFromJson(cloud, &ok);
+    if (ok) return army;
+    engine::log::Error("Merge: the saved army of the cloud document is not a list");
+  }
+  auto* prefs = Prefs();
+  const std::string text = prefs ? prefs->GetString(merge_save::kArmyKey, "") : "";
+  if (text.empty()) return {};
+  const auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+  bool ok = false;
+  auto army = merge_save::ArmyFromJson(parsed, &ok);
+  if (!ok) engine::log::Error("Merge: the saved army on the device is not readable");
+  return army;
+}
+
+void MergeManager::Load() {
+  const auto army = ReadSavedArmy();
+
+  auto* storage = Storage::Instance();
+  const auto savedProfile = storage ? storage->Load(merge_save::kProfileKey) : nlohmann::ordered_json();
+  if (!savedProfile.is_null()) {
+    static_cast<MergeProfileData&>(profile) = merge_save::ProfileFromJson(savedProfile);
+  } else {
+    static_cast<MergeProfileData&>(profile) = MergeProfileData();
+  }
+
+  poolItemFriend.HideAll();
+  for (const auto& record : army) {
+    MergeSoldierData* data = FindChar(record.name);
+    if (!data) {
+      engine::log::Warning("Merge: the saved soldier " + record.name + " is not in the catalogue; skipped");
+      continue;
+    }
+    engine::Vec2 at{record.x, record.y};
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) at = GetRandomPos();
+    poolItemFriend.EmptyObject()->Born(at, data, false);
+  }
+  ShowCapacity();
+}
+
+void MergeManager::Save() { SaveArmy(false); }
+
+void MergeManager::SaveArmy(bool allowEmpty) {
+  // During a battle, and until its reward is claimed, the board is not the army.
+  if (!manageSodier || GameManager::playing) return;
+  if (friend_.count == 0 && !allowEmpty) return;
+  std::vector<SoldierSaveData> army;
+  army.reserve(friend_.characaters.size());
+  for (Characater* c : friend_.characaters) {
+    if (!c || !c->data) continue;
+    const engine::Vec2 p = friend_.PositionOf(c);
+    army.push_back({c->data->name, p.x, p.y});
+  }
+  const auto json = merge_save::ArmyToJson(army);
+  if (auto* prefs = Prefs()) prefs->SetString(merge_save::kArmyKey, json.dump());
+  if (auto* storage = Storage::Instance()) {
+    storage->Save(merge_save::kArmyKey, json);
+    storage->Save(merge_save::kProfileKey, merge_save::ProfileToJson(profile));
+  }
+  GameManager::SaveData();
+  ShowCapacity();
+}
+
+int MergeManager::Capacity() {
+  if (!capecity) return 10;
+  const auto& values = capecity->nowLevel().values;
+  return values.empty() ? 10 : values[0].value.ToInt();
+}
+
+int MergeManager::MaxCapacity() {
+  if (!capecity) return 10;
+  int most = 0;
+  for (auto& l : capecity->levels)
+    if (!l.values.empty()) most = std::max(most, l.values[0].value.ToInt());
+  return most > 0 ? most : 10;
+}
+
+void MergeManager::ShowCapacity() {
+  std::string capText = capecity && !capecity->nowLevel().values.empty()
+                            ? capecity->nowLevel().values[0].value.ToString()
+                            : std::to_string(Capacity());
+  MergeHooks::PanelSetCapecity(*this, std::to_string(friend_.count) + "/" + capText, friend_.count);
+}
+
+void MergeManager::MakeItem() {
+  if (friend_.count >= Capacity()) {
+    MergeHooks::PanelShowNoCapecity(*this);
+    MergeHooks::GuideShow("ظرفیت تکمیله", MergeHooks::MakeButtonPosition(*this));
+    MergeHooks::TutorialNext(MergeTutorialStep::Ten_Soldier);
+    return;
+  }
+  MergeSoldierData* next = price.Available() ? GetNextSpawnItem() : nullptr;
+  if (next) {
+    poolItemFriend.EmptyObject()->Born(GetRandomPos(), next, false);
+    price.Use("Merge", "MakeItem");
+    Save();
+    GameManager::Vibrate(2);
+  } else {
+    MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
+  }
+  if (friend_.count > 3) {
+    MergeHooks::TutorialNext(MergeTutorialStep::Wait_Merge);
+    if (auto* prefs = Prefs(); prefs && prefs->GetInt("Merge", 0) == 1) MergeHooks::TutorialNext(MergeTutorialStep::Tou__Merge);
+  }
+  if (friend_.count >= 7) MergeHooks::TutorialNext(MergeTutorialStep::Ten_Soldier);
+}
+
+MergeSoldierData* MergeManager::GetNextSpawnItem() {
+  if (firstSpawnIndex >= 0 && firstSpawnIndex < static_cast<int>(firstSpawnItems.size())) {
+    MergeSoldierData* entry = firstSpawnItems[static_cast<size_t>(firstSpawnIndex++)];
+    if (entry) return entry;
+  }
+  return GetRandomEnemy();
+}
+
+MergeSoldierData* MergeManager::GetRandomEnemy() {
+  if (category.empty()) return nullptr;
+  auto& rnd = scene().random;
+  long long total = 0;
+  for (auto& c : category) total += std::max(0, c.Chance);
+  if (total <= 0) return category[static_cast<size_t>(rnd.Range(0, static_cast<int>(category.size())))].GetLast();
+  long long r = rnd.Range(0, static_cast<int>(std::min<long long>(total, 0x7fffffff)));
+  for (auto& c : category) {
+    r -= std::max(0, c.Chance);
+    if (r < 0) return c.GetLast();
+  }
+  return category.back().GetLast();
+}
+
+MergeSoldierData* MergeManager::FindChar(const std::string& name) const {
+  for (auto& c : category)
+    for (auto* item : c.items)
+      if (item && item->name == name) return item;
+  return nullptr;
+}
+
+MergeSoldierData* MergeManager::NextLevel(const std::string& unitName) const {
+  for (auto& c : category)
+    for (size_t i = 0; i < c.items.size(); ++i) {
+      const auto* item = c.items[i];
+      if (item && item->character && item->character->Name == unitName)
+        return i + 1 < c.items.size() ? c.items[i + 1] : nullptr;
+    }
+  return nullptr;
+}
+
+void MergeManager::AddClickable(Clickable* c) {
+  clickables.push_back(c);
+  ++countClickable;
+}
+
+void MergeManager::RemoveClickable(Clickable* c) {
+  auto it = std::find(clickables.begin(), clickables.end(), c);
+  if (it == clickables.end()) return;
+  clickables.erase(it);
+  --countClickable;
+}
+
+void MergeManager::ShowSelect(ItemMerge* item) {
+  poolItemFriend.ForEach([item](ItemMerge* i) {
+    if (i->GetState()) i->SetSelect(item);
+  });
+}
+
+void MergeManager::ClearSelect() {
+  poolItemFriend.ForEach([](ItemMerge* i) { i->ClearSelect(); });
+}
+
+void MergeManager::CancelSellect() {
+  if (selected) {
+    selected->CancelSellect();
+    selected = nullptr;
+  }
+}
+
+engine::Vec2 MergeManager::GetRandomPos() {
+  auto& rnd = scene().random;
+  const float x = rnd.Range(std::min(limitXPlayer.x, limitXPlayer.y), std::max(limitXPlayer.x, limitXPlayer.y));
+  const float y = rnd.Range(std::min(limitYPlayer.x, limitYPlayer.y), std::max(limitYPlayer.x, limitYPlayer.y));
+  return {x, y};
+}
+
+engine::Vec2 MergeManager::GetRandomPosEnemy() {
+  auto& rnd = scene().random;
+  const float x = rnd.Range(std::min(-limitXPlayer.x, -limitXPlayer.y), std::max(-limitXPlayer.x, -limitXPlayer.y));
+  const float y = rnd.Range(std::min(limitYPlayer.x, limitYPlayer.y), std::max(limitYPlayer.x, limitYPlayer.y));
+  return {x, y};
+}
+
+// ===================== touch =====================
+
+void MergeManager::LateUpdate() {
+  if (GameManager::playing || !manageSodier) return;
+  HandleTouch();
+}
+
+void MergeManager::HandleTouch() {
+  auto& input = scene().input;
+  const bool down = input.GetMouseButtonDown(0);
+  const bool held = input.GetMouseButton(0);
+  const bool up = input.GetMouseButtonUp(0);
+  if (!down && !held && !up) return;
+  // A press that landed on a button belongs to the screens, not to the board.
+  if (down && input.pointerOverUI) return;
+
+  const engine::Vec3 screen{input.mousePosition().x, input.mousePosition().y, 0};
+  if (auto* cam = engine::render::Camera::main()) {
+    cashPos = cam->ScreenToWorldPoint(screen);
+  } else {
+    engine::render::CameraView view;
+    view.orthographicSize = 8;
+    cashPos = engine::Vec3(view.ScreenToWorld(screen.xy()));
+  }
+  const engine::Vec2 point = cashPos.xy();
+
+  if (down) {
+    for (size_t i = 0; i < clickables.size(); ++i) {
+      Clickable* c = clickables[i];
+      if (c->ClickableChekClick(point)) {
+        c->ClickableOnMouseDown(point);
+        sellect(true);
+        return;
+      }
+    }
+    return;
+  }
+
+  if (held && !up) {
+    if (!_sellect) return;
+    std::vector<Clickable*> copy = clickables;
+    for (auto* c : copy)
+      if (c->ClickableChekClick(point)) c->ClickableOnMouse(point);
+    return;
+  }
+
+  // Touch up. Walk the list as it was: a soldier merged (and so re-registered) in this pass is
+  // not visited twice.
+  std::vector<Clickable*> copy = clickables;
+  for (size_t i = copy.size(); i-- > 0;)
+    if (copy[i]->ClickableChekClick(point)) copy[i]->ClickableOnMouseUp(point);
+
+  // Selling needs a soldier in hand: a bare tap on the sell zone pays nothing.
+  if (selected && sellCollider.Contains(point)) {
+    ItemMerge* sold = selected;
+    sold->Hide();
+    selected = nullptr;
+    ClearSelect();
+    sellect(false);
+    isSave = false;
+    // The sale was paid for, so even an army emptied by it is the army.
+    SaveArmy(true);
+    if (auto* cm = CurrencyManager::Instance())
+      cm->AddCurrency(priceSell, screen, "", "", priceSell.count.ToInt());
+    return;
+  }
+  if (selected) {
+    selected->CancelSellect();
+    selected = nullptr;
+    ClearSelect();
+  }
+  sellect(false);
+  if (isSave) {
+    isSave = false;
+    Save();
+  }
+}

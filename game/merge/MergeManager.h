@@ -1,0 +1,269 @@
+#pragma once
+// The merge arena: the board (buying, dragging, merging, selling, saving the army), the battle
+// fought on it (side lists, target searches, bases, kill rewards, results and claims) and the
+// opponent search. One scene object; a screen controller shown on Game_Merge.
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "game/battle/BattleField.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/merge/MergeHooks.h"
+#include "game/merge/MergeSave.h"
+#include "game/merge/MergeSoldierData.h"
+#include "game/progress/UpgradeData.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/StateBase.h"
+#include "game/shell/tools/ObjectPool.h"
+
+class Hp;
+class Characater;
+class ItemMerge;
+class LevelEnemyEditor;
+
+// One soldier to place on the enemy side (a fixed opponent layout's entry; built at run time).
+struct MergeDataEnemy {
+  struct Soldier {
+    engine::Vec2 pos;
+    MergeSoldierData* soldier = nullptr;
+  };
+  std::vector<Soldier> soldiers;
+};
+
+class MergeManager : public StateBase, public IBattleField {
+public:
+  // Everything the board's touch handling talks to.
+  class Clickable {
+  public:
+    virtual ~Clickable() = default;
+    virtual bool ClickableChekClick(engine::Vec2 pos) = 0;
+    virtual void ClickableOnMouseDown(engine::Vec2 pos) = 0;
+    virtual void ClickableOnMouseUp(engine::Vec2 pos) = 0;
+    virtual void ClickableOnMouse(engine::Vec2 pos) = 0;
+  };
+
+  struct Category {
+    std::string name;
+    int Chance = 25;  // draw weight; negative counts as 0
+    std::vector<MergeSoldierData*> items;  // entry i is level i + 1
+    UpgradeData* index = nullptr;          // values[2] of its level: the item a purchase yields
+    // The item a purchase of this kind yields now; reports a level rise once.
+    MergeSoldierData* GetLast();
+  };
+
+  // The player's merge profile; every change is written to the cloud document "Profile".
+  class Profile : public MergeProfileData {
+  public:
+    void SetUsername(const std::string& text);
+    void SetCup(int _cup);
+    void SetLeage(const std::string& _leage);
+    void SetHp(float _hp);
+    void SetDamage(float _damage);
+    void SetDamageHp(float _damage, float _hp);
+    void Save() const;
+  };
+
+  // One side of the battle: its live units in order of birth and the caches of its searches.
+  class SoldierType {
+  public:
+    std::vector<Characater*> characaters;
+    int count = 0;
+    std::function<void()> end;  // the last unit was removed
+    int indexCash = -1;
+    float distanceCash = 10000;
+    float cash2 = 0;
+    std::vector<Hp*> targets;
+
+    void Add(Characater* unit);
+    void Remove(Characater* unit);
+    void Clear();
+
+    Characater* FindNear(engine::Vec2 pos);
+    Characater* FindNear(engine::Vec2 pos, RangeY rangeY);
+    Characater* FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight);
+    Characater* FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight, const CanTargetFn& canTarget);
+    const std::vector<Hp*>& FindTargets(engine::Vec2 pos, float distance);
+    static bool InRangeX(engine::Vec2 start, engine::Vec2 target, float rangeX, bool forwardRight);
+    static bool InRangeY(engine::Vec2 start, engine::Vec2 target, RangeY rangeY);
+
+    void Fire();
+    void UpdateHp();
+    void FindTarget();
+    void StartGame();
+
+    // Units hang below the arena root; their world point is worked out from it directly.
+    engine::Transform* root = nullptr;
+    engine::Vec2 PositionOf(const Characater* unit) const;
+
+  private:
+    template <class F>
+    void ForEachLive(F&& f);
+    std::vector<Characater*> walk_;  // the list as it was when a pass started
+  };
+
+  // ---- board configuration ----
+  engine::Vec2 limitXPlayer{-4, -0.6f};
+  engine::Vec2 limitYPlayer{-3, 3};
+  std::vector<Category> category;
+  std::vector<MergeSoldierData*> firstSpawnItems;  // null entries are absent
+  int firstSpawnIndex = 0;
+  CurrencyManager::CurrencyNeeded price;
+  CurrencyManager::CurrencyNeeded priceSell;
+  UpgradeData* capecity = nullptr;
+  float touchRadius = 0.6f;
+
+  // ---- sides and pools ----
+  SoldierType friend_;
+  SoldierType enemy;
+  Korvel::Tool::ObjectPool<ItemMerge> poolItemFriend;
+  Korvel::Tool::ObjectPool<ItemMerge> poolItemEnemy;
+
+  // ---- touch and selection ----
+  static inline ItemMerge* selected = nullptr;
+  static inline bool isSave = false;
+  bool sellect() const { return _sellect; }
+  void sellect(bool value);
+  bool manageSodier = true;
+  bool matchFinding = false;
+  engine::Vec3 cashPos;
+  std::vector<Clickable*> clickables;
+  int countClickable = 0;
+  engine::GameObject* limitPlaceShower = nullptr;
+  engine::GameObject* sellZone = nullptr;  // the sell zone's picture
+  engine::Rect sellCollider;               // the sell zone's box, world units
+  engine::GameObject* root = nullptr;
+  static inline MergeManager* Instance = nullptr;
+  Profile profile;
+
+  // ---- battle ----
+  Hp* friendBase = nullptr;
+  Hp* enemyBase = nullptr;
+  UpgradeData* dataBase = nullptr;
+  std::vector<CurrencyManager::CurrencyNeeded> winReward;
+  std::vector<CurrencyManager::CurrencyNeeded> loseReward;
+  CurrencyManager::CurrencyNeeded videoReward;
+  CurrencyManager::CurrencyName typeReward;
+  BigDouble totalReward;
+  std::vector<CurrencyManager::CurrencyNeeded> cashReward;
+  static inline float delayEffectDamage = 0.07f;
+  float resultDelay = 1.5f;
+
+  // ---- opponents ----
+  int startFee = 5;
+  LevelEnemyEditor* level = nullptr;
+  CurrencyManager::CurrencyName cupCurrency;
+  std::string soldierNewShower;  // the new-soldier banner is drawn by the merge screens
+
+  // The catalogue and upgrade tracks the arena owns (filled by BuildMergeArena).
+  std::vector<std::unique_ptr<MergeSoldierData>> soldiers;
+  std::vector<std::unique_ptr<UpgradeData>> tracks;
+
+  MergeManager();
+  ~MergeManager() override;
+
+  // ---- board ----
+  void Init();
+  void UpdateAction(GameManagerState _state) override;
+  void Show();
+  void Hide();
+  void Clear();
+  void Load();
+  // Writes the army, unless the player's side is empty (a board emptied by a battle or by
+  // clearing is not the army).
+  void Save();
+  // Writes the army even when it is empty: the player sold the last soldier.
+  void SaveArmy(bool allowEmpty);
+  void ReMakeSoldeirs() { Load(); }
+  void ChekLevelUp() { Save(); }
+  void MakeItem();
+  MergeSoldierData* GetNextSpawnItem();
+  MergeSoldierData* GetRandomEnemy();
+  MergeSoldierData* FindChar(const std::string& name) const;
+  MergeSoldierData* NextLevel(const std::string& unitName) const;
+  void AddClickable(Clickable* c);
+  void RemoveClickable(Clickable* c);
+  void ShowSelect(ItemMerge* item);
+  void ClearSelect();
+  void CancelSellect();
+  engine::Vec2 GetRandomPos();
+  engine::Vec2 GetRandomPosEnemy();
+  // values[0] of the capacity track's level (10 without a track).
+  int Capacity();
+  // The largest capacity any level offers: no army read from anyone is larger.
+  int MaxCapacity();
+  void ShowCapacity();
+
+  // ---- battle ----
+  void StartWar();
+  void ResetBasesHp();
+  void UpdateBasesHp();
+  void WinGame();
+  void LoseGame();
+  void ClaimRewardWin(bool x2);
+  void ClaimRewardLose(bool x2);
+  std::vector<CurrencyManager::CurrencyNeeded> BuildReward(const std::vector<CurrencyManager::CurrencyNeeded>& list) const;
+  bool CanUseMergeBase(Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight, const CanTargetFn& canTarget) const;
+  Hp* FindNearMergeTarget(Characater* soldier, Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight,
+                          const CanTargetFn& canTarget) const;
+
+  Hp* FindNearEnemySoldier(engine::Vec2 pos);
+  Hp* FindNearEnemySoldier(engine::Vec2 pos, RangeY rangeY);
+  Hp* FindNearEnemySoldier(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight);
+  Hp* FindNearPlayerSoldier(engine::Vec2 pos);
+  Hp* FindNearPlayerSoldier(engine::Vec2 pos, RangeY rangeY);
+  Hp* FindNearPlayerSoldier(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight);
+
+  // ---- IBattleField ----
+  Hp* FindNearEnemySoldier(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight,
+                           const CanTargetFn& canTarget) override;
+  Hp* FindNearPlayerSoldier(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight,
+                            const CanTargetFn& canTarget) override;
+  const std::vector<Hp*>& FindTargets(bool isEnemySide, engine::Vec2 pos, float distance) override;
+  const std::vector<Characater*>& Units(bool isEnemySide) override;
+  Hp* Base(bool isEnemySide) override;
+  bool IsMergeBase(const Hp* target) const override;
+  void Add(bool isEnemySide, Characater* unit) override;
+  void Remove(bool isEnemySide, Characater* unit) override;
+  void AddReward(const BigDouble& amount, engine::Vec2 pos) override;
+
+  // ---- opponents ----
+  engine::Coroutine Play();
+  engine::Coroutine MakeLevelEnemy();
+  void SwitchEnemy();
+  void BackToPlay();
+  engine::Vec2 GetEnemySpawnPosition(bool& isFirstEnemy);
+  void MakeEnemy(const MergeDataEnemy::Soldier& soldier);
+  void StartPlay() { StartCoroutine(Play()); }
+
+  // What the opponent view shows now (both columns) and where the opponent came from.
+  OpponentTexts enemyTexts;
+  OpponentTexts friendTexts;
+  std::string opponentSource;  // "player" (another player's army) or "generated"
+
+  // The army, the opponent on display and the battle's outcome, for lashkar-sim's state.
+  nlohmann::json Snapshot() const;
+  std::string lastOutcome;  // "", "win" or "lose"
+
+  static void ResetStatics();
+
+protected:
+  void Awake() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+private:
+  void HandleTouch();
+  engine::Coroutine WinRoutine();
+  engine::Coroutine LoseRoutine();
+  void Claim(const std::vector<CurrencyManager::CurrencyNeeded>& list, bool x2);
+  std::vector<SoldierSaveData> ReadSavedArmy() const;
+  bool _sellect = false;
+  bool inited_ = false;
+  bool searching_ = false;
+};

@@ -1,0 +1,112 @@
+// Target searches the units and guns use: nearest unit of a side, windows, and the base rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MergeTestKit.h"
+#include "game/battle/TargetSearch.h"
+
+using namespace merge_test;
+
+namespace {
+
+constexpr float kInf = INFINITY;
+
+struct SearchTest : ::testing::Test {
+  ArenaRun a;
+  MergeManager& m() { return a.m(); }
+  Characater* Enemy(engine::Vec2 at) {
+    auto* c = a.PlaceEnemy("Melee_1", at);
+    c->transform().SetPosition({at.x, at.y, 0});
+    return c;
+  }
+  void MoveBase(Hp* base, float x) { base->transform().SetPosition({x, 0, 0}); }
+};
+
+TEST_F(SearchTest, EqualDistancesGoToTheFirstBorn) {
+  auto* first = Enemy({2, 1});
+  auto* second = Enemy({2, -1});
+  m().enemyBase->gameObject().SetActive(false);
+  EXPECT_EQ(m().FindNearEnemySoldier(engine::Vec2{1, 0}), first);
+  EXPECT_EQ(m().enemy.FindNear({1, 0}), first);
+  EXPECT_NE(first, second);
+}
+
+TEST_F(SearchTest, WindowsLookForwardOnlyUnlessTheReachIsUnlimited) {
+  auto* behind = Enemy({1, 0});
+  m().enemyBase->gameObject().SetActive(false);
+  const RangeY anyY = TargetSearch::Unlimited();
+  EXPECT_EQ(m().FindNearEnemySoldier({2, 0}, 5.f, anyY, true), nullptr);
+  EXPECT_EQ(m().FindNearEnemySoldier({2, 0}, 5.f, anyY, false), behind);
+  EXPECT_EQ(m().FindNearEnemySoldier({2, 0}, kInf, anyY, true), behind);
+  // Out of reach, out of the vertical window, or refused by the predicate.
+  EXPECT_EQ(m().FindNearEnemySoldier({0, 0}, 0.5f, anyY, true), nullptr);
+  EXPECT_EQ(m().FindNearEnemySoldier({0, 0}, 5.f, RangeY{0.5f, 2.f}, true), nullptr);
+  EXPECT_EQ(m().FindNearEnemySoldier({0, 0}, 5.f, anyY, true, [](Hp*) { return false; }), nullptr);
+  EXPECT_EQ(m().FindNearEnemySoldier({0, 0}, 5.f, RangeY{-1.f, 0.f}, true), behind);  // ends included
+}
+
+TEST_F(SearchTest, TheBaseWinsOnlyWhenItsFrontIsStrictlyNearer) {
+  auto* unit = Enemy({4, 4});
+  // Base 3 away along x, unit 5 away in a straight line: the base.
+  MoveBase(m().enemyBase, 4 + 0.f);
+  EXPECT_EQ(m().FindNearEnemySoldier(engine::Vec2{1, 0}), m().enemyBase);
+  // Base 5 away, unit 5 away: the unit.
+  unit->transform().SetPosition({3, 4, 0});
+  MoveBase(m().enemyBase, 5);
+  EXPECT_EQ(m().FindNearEnemySoldier(engine::Vec2{0, 0}), unit);
+  // The base's height never matters.
+  m().enemyBase->transform().SetPosition({2, 100, 0});
+  EXPECT_EQ(m().FindNearEnemySoldier(engine::Vec2{0, 0}), m().enemyBase);
+}
+
+TEST_F(SearchTest, AFallenOrHiddenBaseIsNeverATarget) {
+  m().enemyBase->nowHp = 0;
+  EXPECT_EQ(m().FindNearEnemySoldier(engine::Vec2{0, 0}), nullptr);
+  m().enemyBase->nowHp = 100;
+  EXPECT_EQ(m().FindNearEnemySoldier(engine::Vec2{0, 0}), m().enemyBase);
+  m().enemyBase->gameObject().SetActive(false);
+  EXPECT_EQ(m().FindNearEnemySoldier(engine::Vec2{0, 0}), nullptr);
+  // A base out of reach is not taken either.
+  m().enemyBase->gameObject().SetActive(true);
+  EXPECT_EQ(m().FindNearEnemySoldier({0, 0}, 1.f, TargetSearch::Unlimited(), true), nullptr);
+  EXPECT_TRUE(m().IsMergeBase(m().enemyBase));
+  EXPECT_TRUE(m().IsMergeBase(m().friendBase));
+  EXPECT_FALSE(m().IsMergeBase(nullptr));
+}
+
+TEST_F(SearchTest, PlayerSideSearchesAnswerWithThePlayersUnitsAndBase) {
+  auto* mine = a.Place("Range_1", {-2, 0});
+  EXPECT_EQ(m().FindNearPlayerSoldier({0, 0}, 5.f, TargetSearch::Unlimited(), false), mine);
+  m().friendBase->transform().SetPosition({-1, 0, 0});
+  EXPECT_EQ(m().FindNearPlayerSoldier({0, 0}, 5.f, TargetSearch::Unlimited(), false), m().friendBase);
+  EXPECT_EQ(m().Base(false), m().friendBase);
+  EXPECT_EQ(m().Units(false).size(), 1u);
+}
+
+TEST_F(SearchTest, AreaSearchIsStrictAndReusesTheSidesList) {
+  auto* near = Enemy({1, 0});
+  Enemy({3, 0});  // exactly 2 away: outside
+  const auto& hits = m().FindTargets(true, {1, 0}, 2.f);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0], near);
+  EXPECT_EQ(&hits, &m().enemy.targets);
+  EXPECT_TRUE(m().FindTargets(false, {1, 0}, 2.f).empty());
+}
+
+TEST_F(SearchTest, SideListsCountAndReportTheirEndOnce) {
+  int ends = 0;
+  m().enemy.end = [&] { ++ends; };
+  auto* x = Enemy({1, 0});
+  auto* y = Enemy({2, 0});
+  EXPECT_EQ(m().enemy.count, 2);
+  m().Remove(true, x);
+  m().Remove(true, x);  // absent: nothing
+  EXPECT_EQ(m().enemy.count, 1);
+  EXPECT_EQ(ends, 0);
+  m().Remove(true, y);
+  EXPECT_EQ(m().enemy.count, 0);
+  EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
