@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "game/presentation/SoundController.h"
 
 namespace BattleHooks {
 namespace {
@@ -37,9 +38,24 @@ void ShowDamageEffect(int effect, engine::Vec2 pos, const std::string& text) {
   Emit({Kind::Effect, effect, pos, text, "Hp.Damage"});
 }
 void ShowDeathEffect(int effect, engine::Vec2 pos) { Emit({Kind::Effect, effect, pos, "", "Characater.Dead"}); }
-void PlayDeathSound(int sfx) { Emit({Kind::Sound, sfx, {}, "", "Characater.Dead"}); }
-void PlayHitSound(int sfx) { Emit({Kind::Sound, sfx, {}, "", "Gun.SubmitDamage"}); }
-void PlayBaseDestroyedSound(int sfx) { Emit({Kind::Sound, sfx, {}, "", "SpawnCharacter.Dead"}); }
+namespace {
+void Play(int sfx) {
+  if (auto* s = SoundController::Instance()) s->Play(sfx);
+}
+}  // namespace
+
+void PlayDeathSound(int sfx) {
+  Emit({Kind::Sound, sfx, {}, "", "Characater.Dead"});
+  Play(sfx);
+}
+void PlayHitSound(int sfx) {
+  Emit({Kind::Sound, sfx, {}, "", "Gun.SubmitDamage"});
+  Play(sfx);
+}
+void PlayBaseDestroyedSound(int sfx) {
+  Emit({Kind::Sound, sfx, {}, "", "SpawnCharacter.Dead"});
+  Play(sfx);
+}
 
 std::string FloatText(float value) {
   if (std::isnan(value)) return "NaN";

@@ -1,9 +1,7 @@
 #pragma once
 // The calls that units, guns and shells make into the battle effects and the sound controller.
-// Neither exists yet: each call site goes through one function here, which today only tells the
-// listener (tests) and, with `logCalls` on, writes a debug line. When the effects
-// (EffectManager.Show, game/battle/Effect*) and the sounds (SoundController, Part of the
-// presentation layer) land, these bodies call them and nothing else changes.
+// Each call site goes through one function here, which tells the listener (tests), writes a debug
+// line with `logCalls` on, and calls the effect manager or the sound controller.
 #include <functional>
 #include <string>
 

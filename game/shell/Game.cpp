@@ -27,10 +27,12 @@
 #include "game/presentation/SoundController.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Menus.h"
 #include "game/shell/SceneUi.h"
 #include "game/shell/Services.h"
 #include "game/shell/tools/EventManager.h"
 #include "game/shell/tools/Resources.h"
+#include "game/shell/tools/TimeHelper.h"
 
 #ifndef LASHKAR_CONTENT_DIR
 #define LASHKAR_CONTENT_DIR "content"
@@ -216,6 +218,7 @@ void Game::BuildScene() {
   soundObj->AddComponent<SoundController>(std::move(sounds));
 
   SceneUi::Build(scene);
+  Menus::Build(scene);  // menu bars, settings, result screens: before the manager finds the menu
 
   // The game scene. Objects are made inactive and switched on in start-up order:
   // the game manager first (it loads "Main" and initialises the controllers).
@@ -270,5 +273,9 @@ nlohmann::json Game::Snapshot() const {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
+  if (auto* e = GameManager::energySystem)
+    j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
+                   {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
+  if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
   return j;
 }
