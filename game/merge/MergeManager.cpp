@@ -479,8 +479,8 @@ void MergeManager::HandleTouch() {
   const bool held = input.GetMouseButton(0);
   const bool up = input.GetMouseButtonUp(0);
   if (!down && !held && !up) return;
-  // A press that landed on a button belongs to the screens, not to the board.
-  if (down && input.pointerOverUI) return;
+  // A gesture that began on a button belongs to the screens, not to the board.
+  if (input.pointerOverUI) return;
 
   const engine::Vec3 screen{input.mousePosition().x, input.mousePosition().y, 0};
   if (auto* cam = engine::render::Camera::main()) {
