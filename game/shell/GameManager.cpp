@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "game/battle/CameraShake.h"
+#include "game/battle/EffectManager.h"
 #include "game/online/Analytics.h"
 #include "game/economy/EnergySystem.h"
 #include "game/online/Data.h"
@@ -17,6 +19,8 @@ void GameManager::ResetStatics() {
   state = State::MainMenu;
   merge = false;
   energySystem = nullptr;
+  shake = nullptr;
+  effect = nullptr;
   storage = Storage::StorageData();
   instance_ = nullptr;
 }
@@ -68,14 +72,17 @@ void GameManager::Awake() {
   engine::log::SetEnabled(ShowLog);
 }
 
-void GameManager::FindControllers(engine::Scene& /*scene*/) {
+void GameManager::FindControllers(engine::Scene& scene) {
   // One line per long-lived controller, inactive objects included, e.g.
   //   mainMenu = scene.FindObjectOfType<MainMenu>(true);
+  shake = scene.FindObjectOfType<CameraShake>(true);
+  effect = scene.FindObjectOfType<EffectManager>(true);
 }
 
 void GameManager::InitControllers() {
   // Fixed order: tutorial, timeLine, level, mainMenu, upgrade, effect, dailyMission, mergeManager, card.
   // Later ones rely on earlier ones (the menu reads the current era).
+  if (effect) effect->Init();
 }
 
 void GameManager::Start() {

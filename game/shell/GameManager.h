@@ -8,6 +8,8 @@
 #include "game/online/Storage.h"
 #include "game/shell/StateBase.h"
 
+class CameraShake;
+class EffectManager;
 class EnergySystem;
 
 class GameManager : public StateBase {
@@ -18,6 +20,8 @@ public:
   static inline bool playing = false;  // a battle is running
   static const std::array<std::string, 12> format;
   // Long-lived controllers join here, and in FindControllers/InitControllers, as they exist.
+  static inline CameraShake* shake = nullptr;
+  static inline EffectManager* effect = nullptr;
   static inline EnergySystem* energySystem = nullptr;  // registers itself at its creation
   static inline engine::Event<State> action;
   static inline State state = State::MainMenu;
