@@ -8,6 +8,7 @@
 #include "game/economy/EnergySystem.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
+#include "game/shell/MainMenu.h"
 #include "game/shell/Services.h"
 
 const std::array<std::string, 12> GameManager::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
@@ -21,6 +22,8 @@ void GameManager::ResetStatics() {
   energySystem = nullptr;
   shake = nullptr;
   effect = nullptr;
+  mainMenu = nullptr;
+  setting = nullptr;
   storage = Storage::StorageData();
   instance_ = nullptr;
 }
@@ -73,8 +76,8 @@ void GameManager::Awake() {
 }
 
 void GameManager::FindControllers(engine::Scene& scene) {
-  // One line per long-lived controller, inactive objects included, e.g.
-  //   mainMenu = scene.FindObjectOfType<MainMenu>(true);
+  // One line per long-lived controller, inactive objects included.
+  mainMenu = scene.FindObjectOfType<MainMenu>(true);
   shake = scene.FindObjectOfType<CameraShake>(true);
   effect = scene.FindObjectOfType<EffectManager>(true);
 }
@@ -82,6 +85,7 @@ void GameManager::FindControllers(engine::Scene& scene) {
 void GameManager::InitControllers() {
   // Fixed order: tutorial, timeLine, level, mainMenu, upgrade, effect, dailyMission, mergeManager, card.
   // Later ones rely on earlier ones (the menu reads the current era).
+  if (mainMenu) mainMenu->Init();
   if (effect) effect->Init();
 }
 

@@ -11,6 +11,8 @@
 class CameraShake;
 class EffectManager;
 class EnergySystem;
+class MainMenu;
+class SettingPage;
 
 class GameManager : public StateBase {
 public:
@@ -22,7 +24,9 @@ public:
   // Long-lived controllers join here, and in FindControllers/InitControllers, as they exist.
   static inline CameraShake* shake = nullptr;
   static inline EffectManager* effect = nullptr;
+  static inline MainMenu* mainMenu = nullptr;
   static inline EnergySystem* energySystem = nullptr;  // registers itself at its creation
+  static inline SettingPage* setting = nullptr;         // registers itself when it starts
   static inline engine::Event<State> action;
   static inline State state = State::MainMenu;
   static inline bool merge = false;  // the merge arena is the active mode

@@ -1,0 +1,104 @@
+#include "game/shell/MainMenu.h"
+
+#include "game/presentation/LanguageKeys.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Menus.h"
+#include "game/shell/SettingPage.h"
+
+using State = GameManagerState;
+using SpecialData::Language::Default;
+
+void MainMenu::Init() {
+  ShowMainMenu();
+  auto wire = [this](engine::ui::Button* b, void (MainMenu::*op)()) {
+    if (!b) return;
+    b->onClick.RemoveAllListeners();
+    b->onClick.AddListener([this, op] { (this->*op)(); });
+  };
+  wire(start_btn, &MainMenu::StartGame);
+  wire(upgrade_btn, &MainMenu::Upgrade);
+  wire(mainMenu_btn, &MainMenu::ShowMainMenu);
+  wire(card_btn, &MainMenu::ShowCard);
+  wire(setting_btn, &MainMenu::ShowSetting);
+  wire(merge_btn, &MainMenu::ShowMerge);
+  // UpdateWave() (the stage arrows) runs here once the eras exist.
+}
+
+void MainMenu::StartGame() { GameManager::SetState(State::GamePlay); }
+
+void MainMenu::ShowSetting() {
+  SettingPage* page = GameManager::setting;
+  if (!page) page = scene().FindObjectOfType<SettingPage>(true);
+  if (page) page->Show();
+}
+
+void MainMenu::ShowMerge() {
+  GameManager::SetState(State::LeaderBord);
+  SelectTab(merge_btn);
+}
+
+void MainMenu::ShowMainMenu() {
+  GameManager::SetState(State::Game_Merge);
+  SelectTab(mainMenu_btn);
+}
+
+void MainMenu::Upgrade() {
+  GameManager::SetState(State::Upgrade);
+  SelectTab(upgrade_btn);
+}
+
+void MainMenu::ShowCard() {
+  GameManager::SetState(State::Card);
+  SelectTab(card_btn);
+}
+
+void MainMenu::SelectTab(engine::ui::Button* selected) {
+  for (auto* b : {mainMenu_btn, upgrade_btn, card_btn, merge_btn}) {
+    if (!b) continue;
+    const bool current = b == selected;
+    b->interactable = !current;
+    // The current tab reads as chosen, not as greyed out.
+    if (auto* img = b->GetComponent<engine::ui::Image>()) {
+      const auto& look = current ? tabSelectedSprite : tabSprite;
+      if (look.valid()) img->sprite = look;
+    }
+  }
+}
+
+void MainMenu::SetHeader(const std::string& title) {
+  if (title_txt) title_txt->text = title;
+}
+
+void MainMenu::SetTitle(int key) { SetHeader(Menus::Text(key)); }
+
+void MainMenu::UpdateAction(State state) {
+  auto show = [](engine::GameObject* o, bool on) {
+    if (o) o->SetActive(on);
+  };
+  switch (state) {
+    case State::MainMenu:
+      show(header, true), show(main, true), show(footer, true);
+      SetTitle(static_cast<int>(Default::Battle));
+      break;
+    case State::Card:
+      show(header, true), show(main, false), show(footer, true);
+      SetTitle(static_cast<int>(Default::Cards));
+      break;
+    case State::Upgrade:
+      show(header, true), show(main, false), show(footer, true);
+      SetTitle(static_cast<int>(Default::Upgrades));
+      break;
+    case State::GamePlay:
+      show(header, true), show(main, false), show(footer, false);
+      SetTitle(static_cast<int>(Default::Battle));
+      break;
+    case State::Game_Merge:
+      show(header, true), show(main, false), show(footer, true);
+      break;
+    case State::GamePlay_Merge:
+      show(header, true), show(main, false), show(footer, false);
+      break;
+    default:
+      break;
+  }
+}
