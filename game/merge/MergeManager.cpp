@@ -82,12 +82,14 @@ void MergeManager::Profile::Save() const {
 void MergeManager::SoldierType::Add(Characater* unit) {
   characaters.push_back(unit);
   ++count;
+  sortedDirty_ = true;
 }
 
 void MergeManager::SoldierType::Remove(Characater* unit) {
   auto it = std::find(characaters.begin(), characaters.end(), unit);
   if (it == characaters.end()) return;
   characaters.erase(it);
+  sortedDirty_ = true;
   const int before = count--;
   if (before == 1 && end) end();
 }
@@ -99,6 +101,7 @@ void MergeManager::SoldierType::Clear() {
     if (copy[i] && !copy[i]->destroyed()) copy[i]->Clear();
   characaters.clear();
   count = 0;
+  sortedDirty_ = true;
 }
 
 engine::Vec2 MergeManager::SoldierType::PositionOf(const Characater* unit) const {
@@ -127,23 +130,53 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
   return FindNear(pos, rangeX, rangeY, forwardRight, CanTargetFn());
 }
 
+bool MergeManager::SoldierType::UseSorted(float rangeX) {
+  if (!scene || !scene->time.inFixedStep || rangeX == TargetSearch::kInfinity || characaters.size() < kSortFrom)
+    return false;
+  if (sortedDirty_ || sortedAt_ != scene->time.fixedTime || sortedFrame_ != scene->time.frameCount) Sort();
+  return true;
+}
+
+void MergeManager::SoldierType::Sort() {
+  sorted_.resize(characaters.size());
+  for (size_t i = 0; i < characaters.size(); ++i) {
+    const engine::Vec2 p = PositionOf(characaters[i]);
+    sorted_[i] = {p.x, p.y, static_cast<int>(i)};
+  }
+  std::sort(sorted_.begin(), sorted_.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
+  sortedAt_ = scene->time.fixedTime;
+  sortedFrame_ = scene->time.frameCount;
+  sortedDirty_ = false;
+}
+
 Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight,
                                                 const CanTargetFn& canTarget) {
   indexCash = -1;
   distanceCash = 10000;
-  const size_t n = characaters.size();
-  for (size_t i = 0; i < n; ++i) {
+  // Nearest first; on equal distance the earlier unit of the list (the first born).
+  auto consider = [&](size_t i) {
     Characater* u = characaters[i];
-    // The windows are cheap and the predicate is not; the order does not change the answer.
     const engine::Vec2 p = PositionOf(u);
-    if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) continue;
-    if (canTarget && !canTarget(u)) continue;
+    // The windows are cheap and the predicate is not; the order does not change the answer.
+    if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) return;
+    if (canTarget && !canTarget(u)) return;
     const float dx = p.x - pos.x, dy = p.y - pos.y;
     cash2 = std::sqrt(dx * dx + dy * dy);
-    if (cash2 < distanceCash) {
+    if (cash2 < distanceCash || (cash2 == distanceCash && indexCash >= 0 && static_cast<int>(i) < indexCash)) {
       distanceCash = cash2;
       indexCash = static_cast<int>(i);
     }
+  };
+  if (UseSorted(rangeX)) {
+    const float r = std::fabs(rangeX);
+    const float lo = (forwardRight ? pos.x : pos.x - r) - kSortMargin;
+    const float hi = (forwardRight ? pos.x + r : pos.x) + kSortMargin;
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo, [](const Slot& s, float x) { return s.x < x; });
+    const float ylo = pos.y + rangeY.x - kSortMargin, yhi = pos.y + rangeY.y + kSortMargin;
+    for (; it != sorted_.end() && it->x <= hi; ++it)
+      if (it->y >= ylo && it->y <= yhi) consider(static_cast<size_t>(it->index));
+  } else {
+    for (size_t i = 0; i < characaters.size(); ++i) consider(i);
   }
   return indexCash < 0 ? nullptr : characaters[static_cast<size_t>(indexCash)];
 }
@@ -199,6 +232,7 @@ void MergeManager::Awake() {
     friend_.root = &root->transform;
     enemy.root = &root->transform;
   }
+  friend_.scene = enemy.scene = &scene();
 }
 
 void MergeManager::OnDestroy() {
@@ -215,6 +249,7 @@ void MergeManager::Init() {
     friend_.root = &root->transform;
     enemy.root = &root->transform;
   }
+  friend_.scene = enemy.scene = &scene();
   poolItemEnemy.Init();
   poolItemFriend.Init();
   friend_.end = [this] { LoseGame(); };

@@ -98,12 +98,30 @@ public:
 
     // Units hang below the arena root; their world point is worked out from it directly.
     engine::Transform* root = nullptr;
+    engine::Scene* scene = nullptr;
     engine::Vec2 PositionOf(const Characater* unit) const;
 
   private:
     template <class F>
     void ForEachLive(F&& f);
     std::vector<Characater*> walk_;  // the list as it was when a pass started
+
+    // During a fixed step units stand still (the physics moves them after every step's
+    // updates), so the side is sorted by x once per step and a search with a finite reach only
+    // visits the units inside its x window. A margin covers what moves by hand within a step
+    // (aircraft); every candidate is then tested at its current position.
+    struct Slot {
+      float x, y;
+      int index;
+    };
+    static constexpr float kSortMargin = 1.f;
+    static constexpr size_t kSortFrom = 12;  // fewer units: a plain pass is cheaper
+    std::vector<Slot> sorted_;
+    double sortedAt_ = -1;
+    long long sortedFrame_ = -1;
+    bool sortedDirty_ = true;
+    bool UseSorted(float rangeX);
+    void Sort();
   };
 
   // ---- board configuration ----

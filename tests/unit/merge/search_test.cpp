@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 
 #include "MergeTestKit.h"
 #include "game/battle/TargetSearch.h"
@@ -107,6 +109,78 @@ TEST_F(SearchTest, SideListsCountAndReportTheirEndOnce) {
   m().Remove(true, y);
   EXPECT_EQ(m().enemy.count, 0);
   EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs searches from inside a fixed step, where a side with many units answers from its
+// per-step x order, and checks each answer against the plain rule.
+class Prober : public engine::Component {
+public:
+  MergeManager* m = nullptr;
+  std::function<void()> probe;
+  int steps = 0;
+
+protected:
+  void FixedUpdate() override {
+    if (probe) probe();
+    ++steps;
+  }
+};
+
+Characater* Reference(const std::vector<Characater*>& units, engine::Vec2 pos, float rangeX, RangeY rangeY, bool right,
+                      const CanTargetFn& can) {
+  Characater* best = nullptr;
+  float bestD = 10000;
+  for (auto* u : units) {
+    const auto p = u->transform().position().xy();
+    if (!TargetSearch::InRangeX(pos, p, rangeX, right) || !TargetSearch::InRangeY(pos, p, rangeY)) continue;
+    if (can && !can(u)) continue;
+    const float d = engine::Vec2::Distance(pos, p);
+    if (d < bestD) {
+      bestD = d;
+      best = u;
+    }
+  }
+  return best;
+}
+
+TEST_F(SearchTest, ABigSideAnswersInsideAFixedStepExactlyAsThePlainRule) {
+  std::mt19937 rnd(3);
+  std::uniform_real_distribution<float> x(0.6f, 4.f), y(-3.f, 3.f);
+  for (int i = 0; i < 40; ++i) Enemy({x(rnd), y(rnd)});
+  // Two at exactly the same point: the first born must win from either order.
+  auto* twinA = Enemy({2.f, 0.5f});
+  auto* twinB = Enemy({2.f, 0.5f});
+  auto* obj = a.scene().CreateObject("Prober");
+  auto* p = obj->AddComponent<Prober>();
+  int checked = 0, found = 0;
+  std::uniform_real_distribution<float> qx(-1.f, 5.f), range(0.5f, 6.f);
+  p->probe = [&] {
+    // The physics pushes the overlapping twins apart between steps; put them back together.
+    twinA->transform().SetPosition({2.f, 0.5f, 0});
+    twinB->transform().SetPosition({2.f, 0.5f, 0});
+    for (int q = 0; q < 200; ++q) {
+      const engine::Vec2 pos{qx(rnd), y(rnd)};
+      const float rx = range(rnd);
+      const RangeY ry = (q % 3 == 0) ? TargetSearch::Unlimited() : RangeY{-1.f, 1.f};
+      const bool right = q % 2 == 0;
+      const CanTargetFn can = (q % 5 == 0) ? CanTargetFn([](Hp* h) { return static_cast<Characater*>(h)->type != 0; })
+                                           : CanTargetFn();
+      Characater* want = Reference(m().enemy.characaters, pos, rx, ry, right, can);
+      Characater* got = m().enemy.FindNear(pos, rx, ry, right, can);
+      EXPECT_EQ(got, want) << pos.x << "," << pos.y << " r " << rx;
+      ++checked;
+      if (got) ++found;
+    }
+    const engine::Vec2 tie{2.f, 0.5f};
+    EXPECT_EQ(m().enemy.FindNear(tie, 0.01f, RangeY{-0.01f, 0.01f}, true), twinA);
+  };
+  a.Frames(3);
+  EXPECT_GT(p->steps, 0);
+  EXPECT_GT(found, checked / 4);
 }
 
 }  // namespace
