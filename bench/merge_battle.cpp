@@ -83,7 +83,8 @@ void BM_MergeBattleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeBattleStep)->Arg(20)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->Complexity();
 
-// The searches alone: every unit of both sides looks for its target once.
+// The searches alone, outside a fixed step (the plain pass over the opposing side that tests and
+// board code get): every unit of both sides looks for its target once.
 void BM_MergeSearchRound(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   BattleWorld w(n);

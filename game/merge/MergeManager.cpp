@@ -141,7 +141,8 @@ void MergeManager::SoldierType::Sort() {
   sorted_.resize(characaters.size());
   for (size_t i = 0; i < characaters.size(); ++i) {
     const engine::Vec2 p = PositionOf(characaters[i]);
-    sorted_[i] = {p.x, p.y, static_cast<int>(i)};
+    sorted_[i] = {p.x, p.y, static_cast<int>(i),
+                  GameManager::playing && characaters[i]->model == Characater::Model::Ground};
   }
   std::sort(sorted_.begin(), sorted_.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
   sortedAt_ = scene->time.fixedTime;
@@ -154,9 +155,8 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
   indexCash = -1;
   distanceCash = 10000;
   // Nearest first; on equal distance the earlier unit of the list (the first born).
-  auto consider = [&](size_t i) {
+  auto consider = [&](size_t i, const engine::Vec2& p) {
     Characater* u = characaters[i];
-    const engine::Vec2 p = PositionOf(u);
     // The windows are cheap and the predicate is not; the order does not change the answer.
     if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) return;
     if (canTarget && !canTarget(u)) return;
@@ -174,9 +174,12 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo, [](const Slot& s, float x) { return s.x < x; });
     const float ylo = pos.y + rangeY.x - kSortMargin, yhi = pos.y + rangeY.y + kSortMargin;
     for (; it != sorted_.end() && it->x <= hi; ++it)
-      if (it->y >= ylo && it->y <= yhi) consider(static_cast<size_t>(it->index));
+      if (it->y >= ylo && it->y <= yhi) {
+        const size_t i = static_cast<size_t>(it->index);
+        consider(i, it->still ? engine::Vec2{it->x, it->y} : PositionOf(characaters[i]));
+      }
   } else {
-    for (size_t i = 0; i < characaters.size(); ++i) consider(i);
+    for (size_t i = 0; i < characaters.size(); ++i) consider(i, PositionOf(characaters[i]));
   }
   return indexCash < 0 ? nullptr : characaters[static_cast<size_t>(indexCash)];
 }

@@ -106,13 +106,15 @@ public:
     void ForEachLive(F&& f);
     std::vector<Characater*> walk_;  // the list as it was when a pass started
 
-    // During a fixed step units stand still (the physics moves them after every step's
-    // updates), so the side is sorted by x once per step and a search with a finite reach only
-    // visits the units inside its x window. A margin covers what moves by hand within a step
-    // (aircraft); every candidate is then tested at its current position.
+    // During a fixed step of a battle ground units stand still (the physics moves them after
+    // every step's updates), so the side is sorted by x once per step and a search with a finite
+    // reach only visits the units inside its x window, at the points of the sort. Aircraft move
+    // by hand within a step: a margin keeps them in the window and they are tested where they
+    // are now.
     struct Slot {
       float x, y;
       int index;
+      bool still;
     };
     static constexpr float kSortMargin = 1.f;
     static constexpr size_t kSortFrom = 12;  // fewer units: a plain pass is cheaper
