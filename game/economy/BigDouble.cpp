@@ -399,6 +399,12 @@ BigDouble operator+(const BigDouble& a, const BigDouble& b) {
   }
   if (a.mantissa_ == 0.0) return b;
   if (b.mantissa_ == 0.0) return a;
+  // Whole amounts below 10^16 add exactly as doubles; adding
+  // aligned mantissas would leave binary noise (300 + 20 as 3 + 0.2 gives 320.00000000000006).
+  if (a.exponent_ >= 0 && a.exponent_ <= 15 && b.exponent_ >= 0 && b.exponent_ <= 15) {
+    const double x = a.ToDouble(), y = b.ToDouble();
+    if (std::trunc(x) == x && std::trunc(y) == y) return BigDouble(x + y);
+  }
   const BigDouble& big = a.exponent_ >= b.exponent_ ? a : b;
   const BigDouble& small = a.exponent_ >= b.exponent_ ? b : a;
   int64_t diff = 0;

@@ -336,11 +336,8 @@ CurrencyShowerController* BuildCurrencyCounter(engine::Scene& scene, engine::Tra
   auto* cur = m ? m->GetCurrency(currency) : nullptr;
   b.Image(slot, Place::At({0.82f, 0.5f}, {76, 76}), SpriteOr(cur ? cur->icon.c_str() : "ui/coin", "ui/circle"), engine::Color::White(), "Icon");
   auto* text = b.Label(slot, Place::At({0.38f, 0.5f}, {180, 70}), "0", 40, engine::ui::TextAnchor::MiddleCenter, "Count");
-  auto* counter = slot->gameObject().AddComponent<CurrencyShowerController>();
-  counter->currency.type = currency;
-  counter->shower_Txt = text;
-  if (slot->gameObject().activeInHierarchy()) counter->Init(m ? m->CountCurrency(currency) : BigDouble::Zero);
-  return counter;
+  // Configured before it is enabled: enabling subscribes it to its currency.
+  return slot->gameObject().AddComponent<CurrencyShowerController>(currency, text);
 }
 
 CurrencyGroupShower* BuildCurrencyGroup(engine::Scene& scene, engine::Transform* parent, int capacity, float itemWidth) {

@@ -120,6 +120,9 @@ private:
 // A rolling counter of one currency.
 class CurrencyShowerController : public engine::Cloneable<CurrencyShowerController> {
 public:
+  CurrencyShowerController() = default;
+  explicit CurrencyShowerController(int type, engine::ui::Text* text = nullptr) : shower_Txt(text) { currency.type = type; }
+
   bool set = false;
   BigDouble nowCount, targetCount;
   float time = 2;

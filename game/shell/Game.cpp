@@ -17,6 +17,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/platform/Settings.h"
+#include "game/battle/EffectLibrary.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/RewardShower.h"
@@ -234,6 +235,8 @@ void Game::BuildScene() {
   auto* dataObj = scene.CreateObject("Data");
   dataObj->SetActive(false);
   dataObj->AddComponent<Data>();
+
+  BuildEffects(scene, options_.contentDir);
 
   // The player data and the texts come first: the controllers' initialisation reads them.
   Data::instance();
