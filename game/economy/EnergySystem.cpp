@@ -8,6 +8,7 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Builder.h"
+#include "game/economy/RewardShower.h"
 #include "game/online/Data.h"
 #include "game/presentation/GuideShow.h"
 #include "game/shell/Content.h"
@@ -285,7 +286,10 @@ EnergySystem* BuildEnergy(engine::Scene& scene, const std::filesystem::path& con
   if (slot) {
     auto* open = b.Button(&slot->gameObject(), "", Place::Fill(), {}, "OpenEnergy");
     b.Image(open, Place::Left(90, 0), sprite("ui/energy", "ui/circle"));
-    auto* timerText = b.Label(open, Place::Fill(), "", 34, engine::ui::TextAnchor::LowerCenter, "Countdown");
+    auto* timerText = b.Label(open, Place::At({0.8f, 0.5f}, {90, 50}), "", 28, engine::ui::TextAnchor::MiddleCenter, "Countdown");
+    auto* countObj = b.Object(open, "EnergyCount", Place::At({0.5f, 0.5f}, {80, 56}));
+    auto* countText = b.Label(countObj, Place::Fill(), "", 40, engine::ui::TextAnchor::MiddleCenter, "Count");
+    countObj->AddComponent<CurrencyShowerController>(static_cast<int>(SpecialData::NameCurrency::Energy), countText);
     auto* timer = open->gameObject().AddComponent<EnergySystemTimer>();
     timer->timer_txt = timerText;
     timer->energySystem = energy;
