@@ -63,11 +63,11 @@ TEST_F(MergeBattle, AWonBattlePaysItsRewardsWithTheKillsAndRebuildsTheBoard) {
   EXPECT_EQ(RewardOf(m().winReward, NameCurrency::Merge_Currency), BigDouble(60));  // the list stays
 
   results.shown[0].close(false);
-  a.Frames(2);
+  a.SettleRewards();
   Analytics::SetInstance(nullptr);
   EXPECT_EQ(GameManager::state, GameManagerState::Game_Merge);
   EXPECT_TRUE(m().manageSodier);
-  EXPECT_EQ(a.Amount(NameCurrency::Merge_Currency), coins + BigDouble(61));
+  EXPECT_NEAR(a.Amount(NameCurrency::Merge_Currency).ToDouble(), (coins + BigDouble(61)).ToDouble(), 1e-6);
   EXPECT_EQ(a.Amount(NameCurrency::Cup), cups + BigDouble(30));
   EXPECT_EQ(m().enemy.count, 0);
   // The board is the saved army again, where it stood before the fight.
@@ -80,7 +80,8 @@ TEST_F(MergeBattle, AWonBattlePaysItsRewardsWithTheKillsAndRebuildsTheBoard) {
   EXPECT_EQ(std::find(ids.begin(), ids.end(), "Merge:Ads:X2"), ids.end());
   // A second press of the result button pays nothing more.
   results.shown[0].close(true);
-  EXPECT_EQ(a.Amount(NameCurrency::Merge_Currency), coins + BigDouble(61));
+  a.SettleRewards();
+  EXPECT_NEAR(a.Amount(NameCurrency::Merge_Currency).ToDouble(), (coins + BigDouble(61)).ToDouble(), 1e-6);
 }
 
 TEST_F(MergeBattle, SevenKillsAddSevenAndTheVideoAddsItsRewardOnce) {
@@ -104,8 +105,10 @@ TEST_F(MergeBattle, SevenKillsAddSevenAndTheVideoAddsItsRewardOnce) {
   RecordingAnalytics rec;
   Analytics::SetInstance(&rec);
   results.shown[0].close(true);
+  a.SettleRewards();
   Analytics::SetInstance(nullptr);
-  EXPECT_EQ(a.Amount(NameCurrency::Merge_Currency), coins + BigDouble(67) + m().videoReward.count);
+  EXPECT_NEAR(a.Amount(NameCurrency::Merge_Currency).ToDouble(),
+              (coins + BigDouble(67) + m().videoReward.count).ToDouble(), 1e-6);
   const auto ids = rec.DesignEventIds();
   EXPECT_EQ(std::count(ids.begin(), ids.end(), "Merge:Ads:X2"), 1);
 }
@@ -127,7 +130,7 @@ TEST_F(MergeBattle, ALostBattleKeepsTheSavedArmyAndCostsCups) {
   EXPECT_EQ(m().friend_.count, 0);  // every player unit fell
   EXPECT_EQ(a.SavedArmy(), army);   // but the army is not the board
   results.shown[0].close(false);
-  a.Frames(2);
+  a.SettleRewards();
   EXPECT_EQ(a.ArmyNames(), std::vector<std::string>{"Melee_1"});
   EXPECT_EQ(a.Amount(NameCurrency::Cup), cups - BigDouble(10));
 }

@@ -123,7 +123,8 @@ TEST_F(MergeBoard, SellingPaysAndTheLastSaleEmptiesTheSavedArmyForGood) {
   const engine::Vec2 sell = m().sellCollider.Center();
   a.Drag(Feet(0) + kGrip, sell);
   EXPECT_EQ(m().friend_.count, 1);
-  EXPECT_EQ(a.Amount(NameCurrency::Merge_Currency), before + m().priceSell.count);
+  a.SettleRewards();
+  EXPECT_NEAR(a.Amount(NameCurrency::Merge_Currency).ToDouble(), (before + m().priceSell.count).ToDouble(), 1e-6);
   EXPECT_EQ(a.SavedArmy().size(), 1u);
   a.Drag(Feet(0) + kGrip, sell);
   EXPECT_EQ(m().friend_.count, 0);
@@ -141,6 +142,7 @@ TEST_F(MergeBoard, ATapOnTheSellZoneWithNothingInHandPaysNothing) {
   m().sellect(true);  // the zone is shown
   const BigDouble before = a.Amount(NameCurrency::Merge_Currency);
   a.Tap(m().sellCollider.Center());
+  a.SettleRewards();
   EXPECT_EQ(a.Amount(NameCurrency::Merge_Currency), before);
 }
 

@@ -88,6 +88,9 @@ public:
   }
   void Tap(engine::Vec2 world) { Drag(world, world, 0); }
 
+  // Rewards fly to their counter before they count; this lets every flight land.
+  void SettleRewards() { Advance(8); }
+
   CurrencyManager* cm() { return CurrencyManager::Instance(); }
   BigDouble Amount(NameCurrency c) { return cm()->CountCurrency(Idx(c)); }
   void Give(NameCurrency c, long long amount) { cm()->AddCurrency(Idx(c), amount, "", ""); }
