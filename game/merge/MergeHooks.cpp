@@ -2,33 +2,58 @@
 
 #include "engine/core/Log.h"
 #include "game/economy/EnergySystem.h"
+#include "game/merge/MergePanel.h"
+#include "game/presentation/GuideShow.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/GameOver.h"
+#include "game/shell/Win.h"
 #include "game/presentation/SoundController.h"
 
 namespace MergeHooks {
 
-// The merge panel (MergePanel) takes these over: its three views, capacity gauge, shake,
-// price tag, kill-reward counter, loading indicator and the opponent view's texts. Until it
-// exists the arena keeps the figures itself (see MergeManager::Snapshot).
-void PanelShowMain(MergeManager&) {}
-void PanelShowSelectWar(MergeManager&) {}
-void PanelShowGamePlay(MergeManager&) {}
-void PanelSetCapecity(MergeManager&, const std::string&, int) {}
-void PanelShowNoCapecity(MergeManager&) {}
-void PanelShowMoney(MergeManager&, const BigDouble&) {}
-void PanelUpdateValue(MergeManager&) {}
-void PanelLoading(MergeManager&, bool) {}
-void PanelShowOpponent(MergeManager&, const OpponentTexts&, const OpponentTexts&) {}
-// The panel's buttons and the result screen's menu button give these points; until then the
-// bottom of the view (where the buttons will be) serves.
-engine::Vec3 MakeButtonPosition(MergeManager&) { return {0, -6, 0}; }
-engine::Vec3 PlayButtonPosition(MergeManager&) { return {2, -6, 0}; }
-engine::Vec3 ChangeEnemyButtonPosition(MergeManager&) { return {0, -5, 0}; }
-engine::Vec3 ResultMenuButtonPosition(MergeManager&) { return {0, -4, 0}; }
-engine::Vec3 MoneyCounterPosition(MergeManager&) { return {0, 7, 0}; }
+// The merge panel (MergePanel): its three views, capacity gauge, shake, price tag, kill-reward
+// counter, loading indicator and the opponent view's texts. The first call from an arena binds
+// the panel to it. Without a panel (tests of the board alone) the arena keeps the figures itself
+// (see MergeManager::Snapshot) and the points below fall back to the bottom of the view.
+namespace {
+MergePanel* Panel(MergeManager& m) {
+  MergePanel* p = MergePanel::Instance;
+  if (p && p->mergeManager != &m) p->Init(&m);
+  return p;
+}
+engine::Vec3 PointOf(MergeManager& m, engine::ui::Button* MergePanel::*control, engine::Vec3 fallback) {
+  MergePanel* p = Panel(m);
+  return p && p->*control ? MergePanel::WorldPointOf(p->*control) : fallback;
+}
+}  // namespace
 
-// Guide.Show (floating messages) will draw the text at the point; the log keeps it visible.
-void GuideShow(const std::string& text, engine::Vec3) { engine::log::Info("Guide: " + text); }
+void PanelShowMain(MergeManager& m) { if (auto* p = Panel(m)) p->ShowMain(); }
+void PanelShowSelectWar(MergeManager& m) { if (auto* p = Panel(m)) p->ShowSelectWar(); }
+void PanelShowGamePlay(MergeManager& m) { if (auto* p = Panel(m)) p->ShowGamePlay(); }
+void PanelSetCapecity(MergeManager& m, const std::string& text, int count) {
+  if (auto* p = Panel(m)) p->SetCapecity(text, count);
+}
+void PanelShowNoCapecity(MergeManager& m) { if (auto* p = Panel(m)) p->ShowNoCapecity(); }
+void PanelShowMoney(MergeManager& m, const BigDouble& total) { if (auto* p = Panel(m)) p->ShowMoney(total); }
+void PanelUpdateValue(MergeManager& m) { if (auto* p = Panel(m)) p->UpdateValue(BigDouble::Zero); }
+void PanelLoading(MergeManager& m, bool on) { if (auto* p = Panel(m)) p->Loading(on); }
+void PanelShowOpponent(MergeManager& m, const OpponentTexts& enemy, const OpponentTexts& own) {
+  if (auto* p = Panel(m)) p->ShowOpponent(enemy, own);
+}
+engine::Vec3 MakeButtonPosition(MergeManager& m) { return PointOf(m, &MergePanel::make_btn, {0, -6, 0}); }
+engine::Vec3 PlayButtonPosition(MergeManager& m) { return PointOf(m, &MergePanel::play_btn, {2, -6, 0}); }
+engine::Vec3 ChangeEnemyButtonPosition(MergeManager& m) { return PointOf(m, &MergePanel::change_enemy_btn, {0, -5, 0}); }
+engine::Vec3 ResultMenuButtonPosition(MergeManager& m) {
+  auto* p = Panel(m);
+  return p ? p->ResultButtonPoint() : engine::Vec3{0, -4, 0};
+}
+engine::Vec3 MoneyCounterPosition(MergeManager& m) {
+  auto* p = Panel(m);
+  return p && p->reward_txt ? MergePanel::WorldPointOf(p->reward_txt) : engine::Vec3{0, 7, 0};
+}
+
+// Guide.Show: the floating message at the point.
+void GuideShow(const std::string& text, engine::Vec3 position) { ShowGuideMessage(text, position); }
 // TutorialManager.Next(step) takes this over with the tutorial.
 void TutorialNext(MergeTutorialStep) {}
 
@@ -44,7 +69,7 @@ void ShowEnergyPanel() {
 }
 
 // The Win / GameOver screens show the rewards and call `close` from their button (x2 after the
-// rewarded video). Until they exist the result is claimed at once, without the video.
+// rewarded video).
 namespace {
 ResultScreen& resultScreen() {
   static ResultScreen screen;
@@ -62,6 +87,15 @@ void ShowResult(bool win, const std::vector<CurrencyManager::CurrencyNeeded>& re
                 std::function<void(bool)> close) {
   if (resultScreen()) {
     resultScreen()(win, rewards, videoOffer, std::move(close));
+    return;
+  }
+  // The game's own Win and GameOver screens; a scene without them claims at once.
+  ::ResultScreen* screen = nullptr;
+  if (auto* scene = engine::Scene::Current())
+    screen = win ? static_cast<::ResultScreen*>(scene->FindObjectOfType<Win>(true))
+                 : static_cast<::ResultScreen*>(scene->FindObjectOfType<GameOver>(true));
+  if (screen) {
+    screen->Show(rewards, std::move(close), videoOffer);
     return;
   }
   if (close) close(false);

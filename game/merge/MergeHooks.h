@@ -83,8 +83,8 @@ using ResultScreen = std::function<void(bool win, const std::vector<CurrencyMana
                                         bool videoOffer, std::function<void(bool x2)> close)>;
 void ShowResult(bool win, const std::vector<CurrencyManager::CurrencyNeeded>& rewards, bool videoOffer,
                 std::function<void(bool x2)> close);
-// The result screens register here when they exist (tests register a stand-in); empty restores
-// the claim-at-once fallback. Returns the previous one.
+// A stand-in for the result screens (tests); empty restores the game's Win and GameOver screens,
+// or, in a scene without them, a claim at once without the video. Returns the previous one.
 ResultScreen SetResultScreen(ResultScreen screen);
 void ShowRatingPrompt();
 void HideStains();
