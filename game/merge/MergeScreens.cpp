@@ -1,0 +1,462 @@
+#include "game/merge/MergeScreens.h"
+
+#include <map>
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Builder.h"
+#include "game/battle/Characater.h"
+#include "game/economy/NameCurrency.h"
+#include "game/economy/RewardShower.h"
+#include "game/merge/MergeHooks.h"
+#include "game/merge/MergeManager.h"
+#include "game/merge/MergeNewShower.h"
+#include "game/merge/MergePanel.h"
+#include "game/merge/MergeUpgradePanel.h"
+#include "game/presentation/LanguageController.h"
+#include "game/presentation/LanguageKeys.h"
+#include "game/progress/UpgradeData.h"
+#include "game/progress/UpgradeSingle.h"
+#include "game/shell/GameOver.h"
+#include "game/shell/Menus.h"
+#include "game/shell/SceneUi.h"
+#include "game/shell/Win.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::ui::Builder;
+using engine::ui::Parent;
+using engine::ui::Place;
+using engine::ui::TextAnchor;
+using Korvel::system::Language::LanguageController;
+using SpecialData::Language::Default;
+
+// ---- texts ----
+
+namespace MergeScreens {
+
+std::string DefaultText(int key) {
+  std::string s = Menus::Text(key);
+  if (!s.empty()) return s;
+  // The captions these screens show, for runs without the language tables.
+  static const std::map<int, std::string> persian = {
+      {static_cast<int>(Default::Battle), "نبرد"},
+      {static_cast<int>(Default::Make), "بساز"},
+      {static_cast<int>(Default::Capecity), "ظرفیت"},
+      {static_cast<int>(Default::Change_Enemy), "تغییر حریف"},
+      {static_cast<int>(Default::Cup), "جام"},
+      {static_cast<int>(Default::Upgrade), "ارتقا"},
+      {static_cast<int>(Default::Upgrades), "ارتقاها"},
+      {static_cast<int>(Default::Base_Health), "سلامت قلعه"},
+      {static_cast<int>(Default::Level), "سطح"},
+      {static_cast<int>(Default::Coins_collected), "سکه‌های جمع‌شده"},
+      {static_cast<int>(Default::Stage_3), "مرحله ۳"},
+      {static_cast<int>(Default::Timeline_2), "دوران ۲"},
+      {static_cast<int>(Default::Unlock_Stage_03), "در مرحله ۳ باز می‌شود"},
+  };
+  auto it = persian.find(key);
+  return it == persian.end() ? std::string() : it->second;
+}
+
+std::string UiText(const std::string& key, const std::string& fallback) {
+  if (auto* lang = LanguageController::instance) {
+    std::string s = lang->GetUiText(key);
+    if (!s.empty() && s != key) return s;
+  }
+  return fallback;
+}
+
+std::string SoldierName(const std::string& name) {
+  if (auto* lang = LanguageController::instance) return lang->GetMergeName(name);
+  return name;
+}
+
+engine::render::Sprite SoldierIcon(const Characater* unit) {
+  if (!unit) return {};
+  if (unit->icon.valid()) return unit->icon;
+  for (auto* sr : unit->gameObject().GetComponentsInChildren<engine::render::SpriteRenderer>(true))
+    if (sr && sr->sprite.valid()) return sr->sprite;
+  return {};
+}
+
+}  // namespace MergeScreens
+
+namespace {
+
+using MergeScreens::DefaultText;
+using MergeScreens::UiText;
+
+std::string Text(Default d) { return DefaultText(static_cast<int>(d)); }
+
+engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
+  return Menus::SpriteOr(name, fallback);
+}
+
+// A rectangle in the parent's pixels (from its top-left) whose pivot is its centre, so a scale
+// animation grows and shrinks it in place.
+Place Box(float x, float y, float w, float h) {
+  Place p;
+  p.anchorMin = p.anchorMax = {0, 0};
+  p.pivot = {0.5f, 0.5f};
+  p.position = {x + w / 2, y + h / 2};
+  p.size = {w, h};
+  return p;
+}
+
+// Pictures never take touches: the board under the panel must keep them.
+engine::ui::Image* Picture(Builder& b, Parent parent, const Place& place, const engine::render::Sprite& sprite,
+                           const std::string& name, Color color = Color::White(), bool keepAspect = true) {
+  auto* img = b.Image(parent, place, sprite, color, name);
+  img->raycastTarget = false;
+  img->preserveAspect = keepAspect;
+  return img;
+}
+
+struct LabelLook {
+  int size = 44;
+  TextAnchor anchor = TextAnchor::MiddleCenter;
+  bool bold = false;
+  bool rtl = true;
+  Color color = Color::White();
+  bool outline = true;
+};
+
+engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const std::string& text, const std::string& name,
+                        const LabelLook& look = {}) {
+  auto* t = b.Label(parent, place, text, look.size, look.anchor, name);
+  t->bold = look.bold;
+  t->rtl = look.rtl;
+  t->color = look.color;
+  t->outline = look.outline;
+  t->wrap = false;
+  t->bestFit = true;
+  t->minSize = 20;
+  return t;
+}
+
+const Color kDarkText = Color::FromHex("#3a2a1a");
+
+// A big rounded button on its own sprite, with an icon at its right end and a caption.
+engine::ui::Button* BigButton(Builder& b, Parent parent, const Place& place, const std::string& sprite,
+                              const std::string& fallback, const std::string& icon, const std::string& caption,
+                              const std::string& name, int captionSize = 56) {
+  auto* img = b.Image(parent, place, Sprite(sprite, fallback), Color::White(), name);
+  auto* btn = img->gameObject().AddComponent<engine::ui::Button>();
+  btn->targetGraphic = img;
+  const float w = place.size.x, h = place.size.y;
+  // The sprites carry a shadow along their lower edge: content sits a little high.
+  const float icon_side = h * 0.62f;
+  if (!icon.empty())
+    Picture(b, img, Place::Pixels({w - icon_side - h * 0.22f, h * 0.12f, icon_side, icon_side}), Sprite(icon, "ui/circle"),
+            "Icon");
+  const float right = icon.empty() ? h * 0.2f : icon_side + h * 0.3f;
+  Label(b, img, Place::Pixels({h * 0.2f, h * 0.06f, w - right - h * 0.2f, h * 0.74f}), caption, "Text",
+        {captionSize, TextAnchor::MiddleCenter, true});
+  return btn;
+}
+
+// A price tag: the amount with its currency icon on the artist's tag.
+CurrencyGroupShower_Item* PriceTag(Builder& b, Parent parent, const Place& place, const std::string& name) {
+  auto* bg = Picture(b, parent, place, Sprite("hud/price_tag", "ui/panel_rounded"), name, Color::White(), false);
+  const float w = place.size.x, h = place.size.y;
+  auto* item = bg->gameObject().AddComponent<CurrencyGroupShower_Item>();
+  item->icon_img = Picture(b, bg, Place::Pixels({w * 0.62f, h * 0.12f, h * 0.66f, h * 0.66f}), Sprite("ui/coin"), "icon_img");
+  item->count_Txt = Label(b, bg, Place::Pixels({w * 0.2f, h * 0.04f, w * 0.41f, h * 0.78f}), "", "count_Txt",
+                          {static_cast<int>(h * 0.56f), TextAnchor::MiddleRight, true, false, kDarkText, false});
+  return item;
+}
+
+// "Shake": the gauge jolts when the board is full (scale is what the UI animates in place).
+std::shared_ptr<engine::AnimationClip> ShakeClip() {
+  auto clip = std::make_shared<engine::AnimationClip>("Shake", 0.45f, false);
+  clip->AddCurve("", engine::ClipProperty::ScaleX,
+                 engine::Curve({{0, 1}, {0.07f, 1.18f}, {0.16f, 0.9f}, {0.25f, 1.1f}, {0.34f, 0.96f}, {0.45f, 1}}));
+  clip->AddCurve("", engine::ClipProperty::ScaleY,
+                 engine::Curve({{0, 1}, {0.07f, 0.86f}, {0.16f, 1.1f}, {0.25f, 0.94f}, {0.34f, 1.03f}, {0.45f, 1}}));
+  return clip;
+}
+
+engine::Animator* AddShake(GameObject* obj) {
+  auto* ani = obj->AddComponent<engine::Animator>();
+  ani->AddState("Idle", std::make_shared<engine::AnimationClip>("Idle", 1.f, true));
+  ani->AddState("Shake", ShakeClip());
+  ani->SetDefaultState("Idle");
+  ani->AddTransition({"Shake", "Idle", {}, true, 1});
+  return ani;
+}
+
+void AddPulse(GameObject* obj) {
+  auto clip = std::make_shared<engine::AnimationClip>("Pulse", 1.f, true);
+  engine::Curve c({{0, 1}, {0.5f, 1.08f}, {1, 1}});
+  clip->AddCurve("", engine::ClipProperty::ScaleX, c);
+  clip->AddCurve("", engine::ClipProperty::ScaleY, c);
+  auto* ani = obj->AddComponent<engine::Animator>();
+  ani->AddState("Pulse", clip);
+}
+
+// ---- board view ----
+
+void BuildBoardView(Builder& b, MergePanel& p) {
+  p.root = b.Object(&p, "root", Place::Fill());
+
+  // Capacity gauge under the header: "count/capacity" over a fill that turns orange when full.
+  GameObject* gauge = b.Object(p.root, "capecity", Box(370, 222, 340, 102));
+  p.capecityani = AddShake(gauge);
+  Picture(b, gauge, Place::Fill(), Sprite("hud/capacity_gauge", "ui/panel_rounded"), "Back", Color::White(), false);
+  p.progesbar_img = b.FilledImage(gauge, Place::Pixels({96, 27, 222, 48}), Sprite("hud/health_bar_fill"),
+                                  engine::ui::Image::FillMethod::Horizontal, 0, "progesbar_img");
+  p.progesbar_img->fillOrigin = engine::ui::Image::Left;
+  p.capecity_txt = Label(b, gauge, Place::Pixels({96, 14, 222, 72}), "0/0", "capecity_txt",
+                         {46, TextAnchor::MiddleCenter, true, false});
+  p.title_txt = Label(b, p.root, Box(370, 326, 340, 48), Text(Default::Capecity), "title_txt",
+                      {34, TextAnchor::MiddleCenter, false});
+
+  // Bottom row, right to left: play, make (with the soldier's price), upgrade.
+  p.play_btn = BigButton(b, p.root, Box(740, 1540, 320, 120), "hud/big_button_orange", "ui/button_orange", "ui/sword",
+                         Text(Default::Battle), "play_btn");
+  {
+    // The battle's energy fee on the button's corner.
+    auto* badge = Picture(b, p.play_btn, Box(-6, -30, 118, 56), Sprite("ui/panel_rounded"), "fee", Color::FromHex("#1a1420e0"),
+                          false);
+    Picture(b, badge, Place::Pixels({70, 6, 44, 44}), Sprite("ui/energy", "ui/circle"), "icon");
+    p.fee_txt = Label(b, badge, Place::Pixels({8, 2, 62, 52}), "5", "fee_txt", {36, TextAnchor::MiddleCenter, true, false});
+  }
+  p.make_btn = BigButton(b, p.root, Box(350, 1498, 380, 142), "hud/big_button_green", "ui/button_green", "merge/melee_1",
+                         Text(Default::Make), "make_btn", 64);
+  p.priceShower = PriceTag(b, p.root, Box(435, 1626, 210, 84), "priceShower");
+  p.upgrade_btn = BigButton(b, p.root, Box(20, 1540, 320, 120), "hud/big_button_blue", "ui/button_blue", "ui/shield",
+                            Text(Default::Upgrade), "upgrade_btn");
+}
+
+// Over the enemy half of the arena, where the opponent will stand: the first search runs over
+// the board view, a switch over the opponent view.
+void BuildLoading(Builder& b, MergePanel& p) {
+  p.loading_obj = b.Object(&p, "loading_obj", Box(600, 820, 440, 190));
+  Picture(b, p.loading_obj, Place::Fill(), Sprite("ui/panel_rounded"), "Back", Color::FromHex("#101820e0"), false);
+  GameObject* pulse = b.Object(p.loading_obj, "pulse", Box(20, 25, 400, 140));
+  AddPulse(pulse);
+  Label(b, pulse, Place::Fill(), UiText("Searching_opponent", "در جست‌وجوی حریف..."), "Text", {44});
+  p.loading_obj->SetActive(false);
+}
+
+// ---- opponent view ----
+
+struct ColumnTexts {
+  engine::ui::Text *name, *cup, *count, *hp, *damage;
+};
+
+ColumnTexts BuildColumn(Builder& b, Parent parent, float x, bool enemy) {
+  // Ends above the top row of the armies (world y 3 is screen y 600).
+  const float w = 430, h = 336;
+  auto* panel = Picture(b, parent, Box(x, 216, w, h), Sprite("ui/panel_rounded"), enemy ? "enemy" : "friend",
+                        enemy ? Color::FromHex("#b8392ee8") : Color::FromHex("#2f6aa8e8"), false);
+  ColumnTexts t{};
+  t.name = Label(b, panel, Place::Pixels({20, 10, w - 40, 66}), "", enemy ? "nameEnemy_txt" : "nameFriend_txt",
+                 {48, TextAnchor::MiddleCenter, true});
+  Picture(b, panel, Place::Pixels({30, 80, w - 60, 4}), Sprite("ui/white_square"), "line", Color{1, 1, 1, 0.35f}, false);
+  struct Row {
+    const char* icon;
+    std::string caption;
+    engine::ui::Text** value;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"ui/cup", Text(Default::Cup), &t.cup, enemy ? "cupEnemy_txt" : "cupFriend_txt"},
+      {"merge/melee_1", std::string("سرباز"), &t.count, enemy ? "countEnemy_txt" : "countFriend_txt"},
+      {"ui/shield", UiText("Hp", "جان"), &t.hp, enemy ? "hpEnemy_txt" : "hpFriend_txt"},
+      {"ui/sword", UiText("Damage", "آسیب"), &t.damage, enemy ? "damageEnemy_txt" : "damageFriend_txt"},
+  };
+  for (int k = 0; k < 4; ++k) {
+    const float y = 92 + static_cast<float>(k) * 60;
+    Picture(b, panel, Place::Pixels({w - 78, y + 3, 52, 52}), Sprite(rows[k].icon, "ui/circle"), "icon");
+    Label(b, panel, Place::Pixels({w - 228, y, 140, 58}), rows[k].caption, "caption", {36, TextAnchor::MiddleRight});
+    *rows[k].value = Label(b, panel, Place::Pixels({26, y, 180, 58}), "", rows[k].name,
+                           {44, TextAnchor::MiddleLeft, true, false, Color::FromHex("#ffe27a")});
+  }
+  return t;
+}
+
+void BuildOpponentView(Builder& b, MergePanel& p) {
+  p.fincMactchObj = b.Object(&p, "fincMactchObj", Place::Fill());
+  // The player's army stands on the left half of the board, the opponent's on the right.
+  ColumnTexts own = BuildColumn(b, p.fincMactchObj, 30, false);
+  ColumnTexts enemy = BuildColumn(b, p.fincMactchObj, 620, true);
+  p.nameFriend_txt = own.name, p.cupFriend_txt = own.cup, p.countFriend_txt = own.count;
+  p.hpFriend_txt = own.hp, p.damageFriend_txt = own.damage;
+  p.nameEnemy_txt = enemy.name, p.cupEnemy_txt = enemy.cup, p.countEnemy_txt = enemy.count;
+  p.hpEnemy_txt = enemy.hp, p.damageEnemy_txt = enemy.damage;
+  Picture(b, p.fincMactchObj, Box(465, 309, 150, 150), Sprite("hud/vs_badge", "ui/circle"), "vs");
+
+
+  p.startFigth_btn = BigButton(b, p.fincMactchObj, Box(350, 1498, 380, 142), "hud/big_button_green", "ui/button_green",
+                               "ui/sword", UiText("Fight", "بجنگ!"), "startFigth_btn", 64);
+  p.change_enemy_btn = BigButton(b, p.fincMactchObj, Box(740, 1540, 320, 120), "hud/big_button_orange",
+                                 "ui/button_orange", "", Text(Default::Change_Enemy), "change_enemy_btn", 46);
+  p.priceChangeEnemy = PriceTag(b, p.fincMactchObj, Box(795, 1648, 210, 84), "priceChangeEnemy");
+  p.back_btn = BigButton(b, p.fincMactchObj, Box(20, 1540, 320, 120), "hud/big_button_blue", "ui/button_blue", "ui/arrow",
+                         UiText("Back", "بازگشت"), "back_btn", 48);
+}
+
+// ---- battle view ----
+
+void BuildBattleView(Builder& b, MergePanel& p) {
+  p.reward_obj = b.Object(&p, "reward_obj", Box(370, 222, 340, 102));
+  Picture(b, p.reward_obj, Place::Fill(), Sprite("ui/panel_rounded"), "Back", Color::FromHex("#1a1420d0"), false);
+  Picture(b, p.reward_obj, Place::Pixels({246, 12, 78, 78}), Sprite("ui/coin", "ui/circle"), "icon");
+  p.reward_txt = Label(b, p.reward_obj, Place::Pixels({20, 8, 216, 86}), "0", "reward_txt",
+                       {58, TextAnchor::MiddleCenter, true, false, Color::FromHex("#ffe27a")});
+  Label(b, p.reward_obj, Place::Pixels({-30, 104, 400, 44}), Text(Default::Coins_collected), "caption", {32});
+}
+
+// ---- upgrade list ----
+
+MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& arena) {
+  GameObject* obj = b.Object(canvas, "MergeUpgradePanel", Place::Fill());
+  auto* panel = obj->AddComponent<MergeUpgradePanel>();
+  panel->mergeManager = &arena;
+  panel->root = b.Object(obj, "root", Place::Fill());
+  // The header and the tab bar stay usable; the board under the list does not.
+  b.Image(panel->root, Place::Pixels({0, SceneUi::kHeaderHeight, 1080, 1920 - SceneUi::kHeaderHeight - SceneUi::kFooterHeight}),
+          {}, Color{0, 0, 0, 0.55f}, "Backdrop");
+  // The artist's sheet: an orange header (y 40..250 at this size) whose ribbon ends reach about
+  // y 297, and the cream body down to about y 1234.
+  auto* sheet = b.Image(panel->root, Box(60, 215, 960, 1270), Sprite("hud/result_panel", "ui/panel_rounded"),
+                        Color::White(), "Panel");
+  Label(b, sheet, Place::Pixels({120, 90, 720, 110}), Text(Default::Upgrades), "title_txt", {64, TextAnchor::MiddleCenter, true});
+
+  std::vector<UpgradeData*> tracks = {arena.capecity, arena.dataBase};
+  for (auto& c : arena.category) tracks.push_back(c.index);
+  float y = 300;
+  for (UpgradeData* track : tracks) {
+    if (!track) continue;
+    GameObject* rowObj = b.Object(sheet, track->name, Place::Pixels({60, y, 840, 140}));
+    Picture(b, rowObj, Place::Fill(), Sprite("ui/white_square"), "Back", Color::FromHex("#d9c08a66"), false);
+    auto* row = rowObj->AddComponent<UpgradeSingle>();
+    row->data = track;
+    auto* picture = Picture(b, rowObj, Place::Pixels({716, 14, 112, 112}), {}, "icon_img");
+    row->icon_img = picture;
+    auto* title = Label(b, rowObj, Place::Pixels({330, 8, 374, 62}), "", "name_txt",
+                        {44, TextAnchor::MiddleRight, true, true, kDarkText, false});
+    const bool soldierTrack = !track->mergeSoldiers.empty();
+    const char* icons[] = {soldierTrack ? "ui/sword" : (track == arena.capecity ? "merge/melee_1" : "ui/shield"), "ui/shield"};
+    const int columns = soldierTrack ? 2 : 1;
+    for (int k = 0; k < columns; ++k) {
+      const float right = 704 - static_cast<float>(k) * 180;
+      Picture(b, rowObj, Place::Pixels({right - 48, 80, 48, 48}), Sprite(icons[k], "ui/circle"), "value_icon");
+      row->value_txt.push_back(Label(b, rowObj, Place::Pixels({right - 180, 74, 126, 58}), "", "value_txt",
+                                     {38, TextAnchor::MiddleRight, true, false, kDarkText, false}));
+    }
+    auto* btnImg = b.Image(rowObj, Place::Pixels({16, 16, 280, 108}), Sprite("ui/button_green", "ui/button_frame"),
+                           Color::White(), "upgrade_btn");
+    auto* btn = btnImg->gameObject().AddComponent<engine::ui::Button>();
+    btn->targetGraphic = btnImg;
+    row->upgrade_btn = btn;
+    row->priceIcon_img = Picture(b, btnImg, Place::Pixels({192, 18, 66, 66}), Sprite("ui/coin"), "priceIcon_img");
+    row->price_txt = Label(b, btnImg, Place::Pixels({18, 8, 170, 84}), "", "price_txt",
+                           {46, TextAnchor::MiddleCenter, true, false});
+    panel->upgrades.push_back(row);
+    panel->titles.push_back(title);
+    panel->pictures.push_back(picture);
+    y += 150;
+  }
+  panel->close_btn = BigButton(b, sheet, Box(330, 1075, 300, 110), "hud/big_button_orange", "ui/button_orange", "",
+                               UiText("Close", "بستن"), "close_btn", 48);
+  panel->Hide();
+  return panel;
+}
+
+// ---- new-soldier banner ----
+
+MergeNewShower* BuildNewShower(Builder& b, Parent canvas) {
+  GameObject* obj = b.Object(canvas, "MergeNewShower", Place::Fill());
+  auto* shower = obj->AddComponent<MergeNewShower>();
+  auto* banner = b.Image(obj, Box(260, 600, 560, 653), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "banner");
+  auto* click = banner->gameObject().AddComponent<engine::ui::Button>();
+  click->targetGraphic = banner;
+  shower->Click_btn = click;
+  Label(b, banner, Place::Pixels({50, 8, 460, 62}), std::string("سرباز تازه!"), "caption", {46, TextAnchor::MiddleCenter, true});
+  Picture(b, banner, Box(170, 130, 220, 220), Sprite("hud/avatar_frame", "ui/circle"), "frame", Color::White(), false);
+  shower->icon_img = Picture(b, banner, Box(195, 155, 170, 170), {}, "icon_img");
+  shower->title_txt = Label(b, banner, Place::Pixels({30, 390, 500, 84}), "", "title_txt",
+                            {54, TextAnchor::MiddleCenter, true, true, kDarkText, false});
+  Label(b, banner, Place::Pixels({30, 500, 500, 60}), UiText("Tap_to_continue", "برای ادامه ضربه بزن"), "hint",
+        {32, TextAnchor::MiddleCenter, false, true, kDarkText, false});
+
+  // "Show" pops the banner in; clearing it takes the banner away.
+  auto hidden = std::make_shared<engine::AnimationClip>("Hidden", 0.05f, false);
+  hidden->AddCurve("banner", engine::ClipProperty::Active, engine::Curve::Constant(0));
+  auto shown = std::make_shared<engine::AnimationClip>("Shown", 0.3f, false);
+  shown->AddCurve("banner", engine::ClipProperty::Active, engine::Curve::Constant(1));
+  engine::Curve pop({{0, 0.6f}, {0.16f, 1.08f}, {0.3f, 1}});
+  shown->AddCurve("banner", engine::ClipProperty::ScaleX, pop);
+  shown->AddCurve("banner", engine::ClipProperty::ScaleY, pop);
+  auto* ani = obj->AddComponent<engine::Animator>();
+  ani->AddState("Hidden", hidden);
+  ani->AddState("Shown", shown);
+  ani->SetDefaultState("Hidden");
+  ani->AddBool("Show", false);
+  ani->AddTransition({"", "Shown", {{"Show", true}}, false, 1});
+  ani->AddTransition({"", "Hidden", {{"Show", false}}, false, 1});
+  shower->root = ani;
+  banner->gameObject().SetActive(false);
+  shower->Init();
+  return shower;
+}
+
+}  // namespace
+
+MergePanel* BuildMergeScreens(engine::Scene& scene, MergeManager& arena) {
+  auto& layers = SceneUi::Get();
+  if (!layers.screens || !layers.overlay) {
+    engine::log::Error("Merge screens: the screen layers are not built yet");
+    return nullptr;
+  }
+  Builder b = layers.builder(scene);
+  GameObject* obj = b.Object(layers.screens, "MergePanel", Place::Fill());
+  auto* panel = obj->AddComponent<MergePanel>();
+  BuildBoardView(b, *panel);
+  BuildOpponentView(b, *panel);
+  BuildBattleView(b, *panel);
+  BuildLoading(b, *panel);
+  if (auto* footer = layers.Find("footer")) panel->mainMenuObj = &footer->gameObject();
+  panel->winScreen = scene.FindObjectOfType<Win>(true);
+  panel->gameOverScreen = scene.FindObjectOfType<GameOver>(true);
+  panel->upgradePanel = BuildUpgradePanel(b, layers.screens, arena);
+  BuildNewShower(b, layers.overlay);
+
+  panel->root->SetActive(false);
+  panel->fincMactchObj->SetActive(false);
+  panel->reward_obj->SetActive(false);
+  panel->Init(&arena);
+
+  return panel;
+}
+
+std::vector<UnlockMerge::Level> DefaultUnlockLevels() {
+  return {{static_cast<int>(Default::Unlock_Stage_03), UnlockMerge::Type::Stage, 3},
+          {static_cast<int>(Default::Timeline_2), UnlockMerge::Type::TimeLine, 1}};
+}
+
+UnlockMerge* AttachUnlockMerge(engine::Scene& scene, engine::ui::Button& feature, std::vector<UnlockMerge::Level> allows) {
+  Builder b = SceneUi::Get().builder(scene);
+  GameObject& f = feature.gameObject();
+  auto* lock = f.AddComponent<UnlockMerge>();
+  lock->allows = allows.empty() ? DefaultUnlockLevels() : std::move(allows);
+  lock->btn = &feature;
+  if (auto* iconT = f.transform.Find("Icon")) lock->icon = iconT->gameObject().GetComponent<engine::ui::Image>();
+  GameObject* lockObj = b.Object(&f, "Lock_" + f.name, Place::Fill());
+  Picture(b, lockObj, Place::At({0.5f, 0}, {84, 84}, {0, 12}), Sprite("ui/lock", "ui/circle"), "lock_img");
+  lock->txt = Label(b, lockObj, Place::At({0.5f, 1}, {240, 54}, {0, -10}), "", "txt", {30});
+  lock->lockObj = lockObj;
+  lock->notifaction = &Picture(b, &f, Place::At({1, 0}, {40, 40}, {-8, 8}), Sprite("ui/circle"), "notifaction",
+                               Color::FromHex("#ff3b30"))
+                           ->gameObject();
+  feature.onClick.AddListener([lock] {
+    lock->Open(true);
+    if (lock->notifaction) lock->notifaction->SetActive(false);
+  });
+  return lock;
+}
