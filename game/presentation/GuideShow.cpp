@@ -1,8 +1,7 @@
 #include "game/presentation/GuideShow.h"
 
-#include "engine/core/Log.h"
+#include "game/presentation/Guide.h"
 
-// The floating bubble itself arrives with the tutorial's guides; until then the message is logged.
-void ShowGuideMessage(const std::string& text, engine::Vec3 position) {
-  engine::log::Info("Guide: " + text + " at " + std::to_string(position.x) + "," + std::to_string(position.y));
-}
+void ShowGuideMessage(const std::string& text, engine::Vec3 position) { Guide::Show(text, position); }
+
+void ShowGuideMessage(const std::string& text, const engine::Transform& element) { Guide::Show(text, element); }

@@ -8,6 +8,7 @@
 #include "game/economy/EnergySystem.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
+#include "game/presentation/TutorialManager.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/Services.h"
 
@@ -22,6 +23,7 @@ void GameManager::ResetStatics() {
   energySystem = nullptr;
   shake = nullptr;
   effect = nullptr;
+  tutorial = nullptr;
   mainMenu = nullptr;
   setting = nullptr;
   storage = Storage::StorageData();
@@ -80,11 +82,13 @@ void GameManager::FindControllers(engine::Scene& scene) {
   mainMenu = scene.FindObjectOfType<MainMenu>(true);
   shake = scene.FindObjectOfType<CameraShake>(true);
   effect = scene.FindObjectOfType<EffectManager>(true);
+  tutorial = scene.FindObjectOfType<TutorialManager>(true);
 }
 
 void GameManager::InitControllers() {
   // Fixed order: tutorial, timeLine, level, mainMenu, upgrade, effect, dailyMission, mergeManager, card.
   // Later ones rely on earlier ones (the menu reads the current era).
+  if (tutorial) tutorial->Init();
   if (mainMenu) mainMenu->Init();
   if (effect) effect->Init();
 }
@@ -111,9 +115,11 @@ void GameManager::UpdateAction(State _state) {
       break;
     case State::Card:
       save = true;
+      if (tutorial) tutorial->Next(SpecialData::Tutorial::ShowCard);
       break;
     case State::Upgrade:
       save = true;
+      if (tutorial) tutorial->Next(SpecialData::Tutorial::Show_Upgrade);
       break;
     case State::GamePlay:
       save = true;

@@ -13,6 +13,7 @@ class EffectManager;
 class EnergySystem;
 class MainMenu;
 class SettingPage;
+class TutorialManager;
 
 class GameManager : public StateBase {
 public:
@@ -24,6 +25,7 @@ public:
   // Long-lived controllers join here, and in FindControllers/InitControllers, as they exist.
   static inline CameraShake* shake = nullptr;
   static inline EffectManager* effect = nullptr;
+  static inline TutorialManager* tutorial = nullptr;
   static inline MainMenu* mainMenu = nullptr;
   static inline EnergySystem* energySystem = nullptr;  // registers itself at its creation
   static inline SettingPage* setting = nullptr;         // registers itself when it starts

@@ -1,0 +1,85 @@
+#pragma once
+// Floating messages: a short text that pops in at a screen point (usually the button that was
+// pressed), floats and fades, then goes back to its pool. Several can be on screen at once.
+//
+// `position` is a world point, as the game's screens give the point of the pressed button; it is
+// turned into a reference-screen point (1080 x 1920, origin top left, y down) through the main
+// camera, or taken as one in a scene without a camera. Show(text, element) takes the centre of a
+// UI element's rectangle directly. The edge rules (100 pixels inwards near a side, floating down
+// near the top) are worked out on the screen.
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/ColorTarget.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/shell/tools/ObjectPool.h"
+#include "game/shell/tools/Singleton.h"
+
+// One floating message. Its animator has the states "Show" (floats up) and "ShowDown" (floats
+// down, for points near the top); both end with the animation event "Hide". The clips' colour
+// alpha fades the whole message and their localPosition offsets it from its place in pixels
+// (y up), since UI objects are laid out by their rectangle, not their position.
+class GuideController : public engine::Cloneable<GuideController>,
+                        public Korvel::Tool::ObjectPoolInterface,
+                        public engine::IAnimationEventReceiver,
+                        public engine::IColorTarget {
+public:
+  static constexpr float kEdgeShift = 100;  // how far a message near a side edge moves inwards
+
+  engine::Ref<engine::Animator> ani;
+  engine::Ref<engine::ui::Text> txt;
+  engine::Ref<engine::ui::RectTransform> rect;
+  engine::Ref<engine::ui::CanvasGroup> group;  // the fade
+
+  void Show(const std::string& text, engine::Vec3 position);
+  void Show(const std::vector<std::string>& texts, engine::Vec3 position);
+  // The same at a reference-screen point.
+  void ShowAt(const std::string& text, engine::Vec2 screen);
+  void ShowAnimation();
+  void Hide() override;
+  bool GetState() override { return gameObject().activeSelf(); }
+
+  // Where the message stands now (reference-screen point, before the animation's offset).
+  engine::Vec2 place() const { return place_; }
+
+  void OnAnimationEvent(const std::string& name) override;
+  engine::Color GetColor() const override;
+  void SetColor(engine::Color c) override;
+  void RemapReferences(const engine::CloneMap& map) override;
+
+protected:
+  void LateUpdate() override { Apply(); }
+
+private:
+  void Apply();
+  engine::Vec2 place_;
+};
+
+class Guide : public engine::Cloneable<Guide, Korvel::Helper::Singleton::SingletonResurces<Guide>> {
+public:
+  static constexpr const char* kResourceName = "Guide";
+  static constexpr int kPoolSize = 3;
+
+  Korvel::Tool::ObjectPool<GuideController> pool;
+  bool init = false;
+
+  static void Show(const std::string& text, engine::Vec3 position);
+  static void Show(const std::vector<std::string>& texts, engine::Vec3 position);
+  static void Show(const std::string& text, const engine::Transform& element);
+
+  // The reference-screen point of a UI element or world object, and of a world point.
+  static engine::Vec2 ScreenPoint(const engine::Transform& element);
+  static engine::Vec2 ScreenPoint(engine::Vec3 world);
+  // Makes the message template known to Resources under "Guide" (done on first use as well).
+  static void RegisterResource();
+
+  void RemapReferences(const engine::CloneMap& map) override;
+
+private:
+  GuideController* Take();
+  void InitPool();
+};

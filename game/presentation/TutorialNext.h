@@ -1,0 +1,4 @@
+#pragma once
+// "TutorialManager.Next(step)" for screens that must not depend on the tutorial's classes:
+// completes the step when it is the current one; does nothing in a scene without a tutorial.
+void TutorialNext(int step);

@@ -1,0 +1,93 @@
+#pragma once
+// A bare scene with the player data (on a real preferences store), a recording analytics sink
+// and the tutorial manager with the 17 step names: enough to drive the tutorial by hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/platform/PrefsStore.h"
+#include "game/online/Analytics.h"
+#include "game/online/Data.h"
+#include "game/presentation/Guide.h"
+#include "game/presentation/TutorialController.h"
+#include "game/presentation/TutorialManager.h"
+#include "game/shell/SceneUi.h"
+#include "game/shell/Services.h"
+#include "game/shell/tools/Resources.h"
+
+class TutorialWorld {
+public:
+  // `prefsFile` empty: an in-memory store.
+  explicit TutorialWorld(const std::filesystem::path& prefsFile = {}) {
+    ResetStatics();
+    engine::Scene::SetCurrent(&scene);
+    prefs = prefsFile.empty() ? engine::platform::PrefsStore::OpenInMemory() : engine::platform::PrefsStore::OpenFile(prefsFile);
+    GameServices::Get().prefs = prefs.get();
+    Analytics::SetInstance(&analytics);
+    Data::instance();
+  }
+  ~TutorialWorld() {
+    for (auto* r : scene.roots()) scene.DestroyImmediate(r);
+    Analytics::SetInstance(nullptr);
+    GameServices::Get().prefs = nullptr;
+    ResetStatics();
+    engine::Scene::SetCurrent(nullptr);
+  }
+  TutorialWorld(const TutorialWorld&) = delete;
+  TutorialWorld& operator=(const TutorialWorld&) = delete;
+
+  static void ResetStatics() {
+    TutorialManager::ResetStatics();
+    Data::ResetStatics();
+    Guide::ResetStatics();
+    SceneUi::Reset();
+    Resources::Reset();
+  }
+
+  // The manager as the scene configures it: the step list first, then enabled (which builds it).
+  TutorialManager* MakeManager(int steps = SpecialData::kTutorialCount) {
+    auto* obj = scene.CreateObject("TutorialManager");
+    obj->SetActive(false);
+    auto* m = obj->AddComponent<TutorialManager>();
+    for (int i = 0; i < steps; ++i) m->tutorials.push_back({SpecialData::TutorialName(i)});
+    obj->SetActive(true);
+    return m;
+  }
+
+  // Puts the tutorial at a step as a stored save would.
+  void StoreStep(int step) { Data::instance()->SetInt("Tutorial", step); }
+  int StoredStep() { return Data::instance()->GetInt("Tutorial", -1); }
+
+  void Advance(double seconds) {
+    const long long frames = static_cast<long long>(seconds * 60.0 + 0.5);
+    for (long long i = 0; i < frames; ++i) scene.Frame(1.f / 60.f);
+  }
+
+  engine::Scene scene;
+  std::unique_ptr<engine::platform::PrefsStore> prefs;
+  RecordingAnalytics analytics;
+};
+
+// A controller whose four lists write what ran into `heard`.
+struct RecordedController {
+  TutorialController* controller = nullptr;
+  std::vector<std::string> heard;
+
+  RecordedController(engine::Scene& scene, int step, const std::string& name = "recorded") {
+    auto* obj = scene.CreateObject(name);
+    obj->SetActive(false);
+    controller = obj->AddComponent<TutorialController>();
+    controller->state = step;
+    controller->inState.Add(engine::Delegate<void()>([this] { heard.push_back("inState"); }));
+    controller->notState.Add(engine::Delegate<void()>([this] { heard.push_back("notState"); }));
+    controller->tutorialState.Add(engine::Delegate<void()>([this] { heard.push_back("tutorialState"); }));
+    controller->normalState.Add(engine::Delegate<void()>([this] { heard.push_back("normalState"); }));
+    obj->SetActive(true);
+  }
+  RecordedController(const RecordedController&) = delete;
+  RecordedController& operator=(const RecordedController&) = delete;
+};
