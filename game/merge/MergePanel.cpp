@@ -151,6 +151,8 @@ void MergePanel::ShowMain() {
   MenuBar(true);
   SetActive(reward_obj, false);
   UpdateValue(BigDouble::Zero);
+  // The arena takes its fee from the energy meter when it initialises, after the panel's Init.
+  if (fee_txt && mergeManager) fee_txt->text = std::to_string(mergeManager->startFee);
 }
 
 void MergePanel::ShowSelectWar() {
