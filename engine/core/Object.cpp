@@ -10,10 +10,16 @@ namespace engine {
 // ---- Transform ----
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
-  const float r = localRotation * kDeg2Rad;
-  const float c = std::cos(r), s = std::sin(r);
   Vec2 p{local.x * localScale.x, local.y * localScale.y};
-  Vec2 q{p.x * c - p.y * s + localPosition.x, p.x * s + p.y * c + localPosition.y};
+  Vec2 q;
+  if (localRotation == 0) {
+    // Most objects are not rotated; battles ask for hundreds of positions per step.
+    q = {p.x + localPosition.x, p.y + localPosition.y};
+  } else {
+    const float r = localRotation * kDeg2Rad;
+    const float c = std::cos(r), s = std::sin(r);
+    q = {p.x * c - p.y * s + localPosition.x, p.x * s + p.y * c + localPosition.y};
+  }
   return parent_ ? parent_->TransformPoint(q) : q;
 }
 
@@ -29,7 +35,9 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
 Vec3 Transform::position() const {
   if (!parent_) return localPosition;
   Vec2 p = parent_->TransformPoint(localPosition.xy());
-  return {p.x, p.y, parent_->position().z + localPosition.z};
+  float z = localPosition.z;
+  for (const Transform* t = parent_; t; t = t->parent_) z += t->localPosition.z;
+  return {p.x, p.y, z};
 }
 
 void Transform::SetPosition(Vec3 world) {

@@ -85,8 +85,11 @@ void ItemRewardShower::Move() {
 // ---- the delivery display ----
 
 void RewardShower::Start() {
-  pool.Init();
-  pool.HideAll();
+  // A delivery may already be flying (a reward given before the first frame).
+  if (!pool.Inited) {
+    pool.Init();
+    pool.HideAll();
+  }
 }
 
 void RewardShower::OnEnable() {
@@ -183,8 +186,10 @@ RewardShower* RewardShower::Instance() {
 
 void RewardShower::Start() {
   instance_ = this;
-  pool.Init();
-  pool.HideAll();
+  if (!pool.Inited) {
+    pool.Init();
+    pool.HideAll();
+  }
 }
 
 void RewardShower::Show(const engine::render::Sprite& _sprite, Vec2 _startPos, Vec2 _target, std::function<void()> _endAction) {

@@ -131,6 +131,8 @@ TEST_F(EnergyTest, ARefillFillsToCapacityExactlyAndThePageDisablesItsButtonWhile
   page->Show();
   EXPECT_TRUE(page->fill_btn->interactable);
   page->Fillenergy();
+  EXPECT_FALSE(page->root->activeSelf());
+  run->Advance(7);  // the energy flies to its counter, then counts
   EXPECT_EQ(meter()->nowHp(), 5);
   EXPECT_TRUE(meter()->full);
   EXPECT_FALSE(page->root->activeSelf());

@@ -53,9 +53,11 @@ TEST_P(MatrixTest, TriggerContactFollowsTheMatrix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Content, MatrixTest,
-    ::testing::Values(MatrixCase{"FriendMellie", "EnemyMellie", true}, MatrixCase{"FriendMellie", "EnemyRange", true},
+    // The two melee front lines find each other by queries and do not touch; allies and ranged units do.
+    ::testing::Values(MatrixCase{"FriendMellie", "EnemyMellie", false}, MatrixCase{"FriendMellie", "EnemyRange", true},
                       MatrixCase{"EnemyMellie", "EnemyRange", true}, MatrixCase{"EnemyRange", "EnemyRange", true},
                       MatrixCase{"FriendMellie", "FriendMellie", true}, MatrixCase{"Bullet", "FriendMellie", true},
+                      MatrixCase{"Bullet", "EnemyRange", true},
                       MatrixCase{"Bullet", "EnemyMellie", true}, MatrixCase{"Bullet", "Bullet", false},
                       MatrixCase{"Bullet", "Ground", false}, MatrixCase{"UI", "FriendMellie", false},
                       MatrixCase{"UI", "UI", false}, MatrixCase{"Default", "Ground", true}),
@@ -80,7 +82,7 @@ TEST_F(LayerTest, ChangingAnObjectsLayerRefiltersItsContacts) {
 }
 
 TEST_F(LayerTest, IgnoringALayerPairAtRunTimeEndsTheContact) {
-  const int friendly = LayerMask::NameToLayer("FriendMellie"), enemy = LayerMask::NameToLayer("EnemyMellie");
+  const int friendly = LayerMask::NameToLayer("FriendMellie"), enemy = LayerMask::NameToLayer("Bullet");
   GameObject* a = Object("A", {0, 0}, friendly);
   Body(a);
   Circle(a, 0.5f, true);
