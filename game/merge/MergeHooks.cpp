@@ -4,6 +4,7 @@
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergePanel.h"
 #include "game/presentation/GuideShow.h"
+#include "game/presentation/TutorialNext.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameOver.h"
 #include "game/shell/Win.h"
@@ -54,8 +55,8 @@ engine::Vec3 MoneyCounterPosition(MergeManager& m) {
 
 // Guide.Show: the floating message at the point.
 void GuideShow(const std::string& text, engine::Vec3 position) { ShowGuideMessage(text, position); }
-// TutorialManager.Next(step) takes this over with the tutorial.
-void TutorialNext(MergeTutorialStep) {}
+// TutorialManager.Next(step): advances only when the step is the current one.
+void TutorialNext(MergeTutorialStep step) { ::TutorialNext(static_cast<int>(step)); }
 
 // The battle's fee goes through the energy meter. A scene without one (tests of the board
 // alone) fights for free, and says so.

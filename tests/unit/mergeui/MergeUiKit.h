@@ -21,6 +21,8 @@
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergePanel.h"
 #include "game/merge/MergeScreens.h"
+#include "game/presentation/TutorialContent.h"
+#include "game/presentation/TutorialManager.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Services.h"
@@ -96,11 +98,25 @@ private:
     panel_ = scene().FindObjectOfType<MergePanel>(true);
     if (!panel_) panel_ = BuildMergeScreens(scene(), *m_);
     if (!panel_) throw std::runtime_error("the merge screens were not built");
+    // The tutorial points at the panel's buttons, so it comes after them.
+    if (!TutorialManager::Get()) BuildTutorial(scene(), LASHKAR_SOURCE_DIR "/content");
     // The first frame starts the game manager, which lands on Game_Merge.
     Frames(1);
     GameManager::SetState(GameManagerState::Game_Merge);
+    // A player past the tutorial, unless a test puts it back: nothing is blocked or pointed at.
+    SetTutorialStep(static_cast<int>(TutorialManager::Get()->tutorials.size()) - 1);
     Frames(1);
   }
+
+public:
+  void SetTutorialStep(int step) {
+    auto* t = TutorialManager::Get();
+    t->state = step;
+    t->CallUpdateAction();
+  }
+  int TutorialStep() { return TutorialManager::Get()->state; }
+
+private:
 
   bool offscreen_ = false;
   TempDir dir_;

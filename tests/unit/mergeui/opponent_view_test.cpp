@@ -201,6 +201,28 @@ TEST_F(OpponentView, BackReturnsToTheBoardView) {
   EXPECT_EQ(m().friend_.count, 2);
 }
 
+TEST_F(OpponentView, TheFirstSoldierAndTheFirstAttackWalkTheTutorial) {
+  run.Set(NameCurrency::Merge_Currency, 100);
+  run.SetTutorialStep(2);  // Make_First_Soldier
+  ASSERT_TRUE(run.Tap(p().make_btn));
+  EXPECT_EQ(run.TutorialStep(), 3);  // First_Attack
+  ASSERT_TRUE(run.Tap(p().play_btn));
+  run.Frames(2);
+  ASSERT_TRUE(p().fincMactchObj->activeSelf());
+  EXPECT_EQ(run.TutorialStep(), 5);  // through Wait_Attack to Submit_first_Attack
+  ASSERT_TRUE(run.Tap(p().startFigth_btn));
+  EXPECT_EQ(run.TutorialStep(), 6);  // Wait_Merge
+}
+
+TEST_F(OpponentView, ButtonsOfLaterStepsWaitForTheTutorial) {
+  run.SetTutorialStep(2);
+  EXPECT_TRUE(p().make_btn->Press());
+  run.SetTutorialStep(1);
+  EXPECT_FALSE(p().make_btn->Press());
+  EXPECT_FALSE(p().play_btn->Press());
+  EXPECT_FALSE(m().matchFinding);
+}
+
 TEST_F(OpponentView, BattleViewCounterFollowsTheKillRewards) {
   Search();
   ASSERT_TRUE(run.Tap(p().startFigth_btn));
