@@ -290,9 +290,8 @@ void TutorialPointer::Apply() {
     if (h->activeSelf() != bubble) h->SetActive(bubble);
     if (bubble) {
       if (auto* rt = h->GetComponent<engine::ui::RectTransform>()) {
-        const float y = at_ == TutorialAction::Place::Top ? SceneUi::kHeaderHeight + 30
-                        : at_ == TutorialAction::Place::Bottom ? 1240.f
-                                                               : 720.f;
+        // Top clears the header and the arena's capacity gauge; bottom stays above the arena's buttons.
+        const float y = at_ == TutorialAction::Place::Top ? 400.f : at_ == TutorialAction::Place::Bottom ? 1160.f : 720.f;
         rt->anchoredPosition = {0, y};
         rt->sizeDelta = {kHintWidth, kHintHeight + (buttonOn_ ? kHintButtonRoom : 0)};
       }
