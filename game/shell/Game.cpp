@@ -19,6 +19,9 @@
 #include "engine/platform/Settings.h"
 #include "game/battle/EffectLibrary.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/merge/MergeArena.h"
+#include "game/merge/MergeScreens.h"
+#include "game/merge/MergeManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Analytics.h"
@@ -78,6 +81,7 @@ void Game::ResetStatics() {
   SceneUi::Reset();
   EnergySystem::ResetStatics();
   RewardShower::ResetStatics();
+  MergeManager::ResetStatics();
 }
 
 bool Game::Boot() {
@@ -237,6 +241,7 @@ void Game::BuildScene() {
   dataObj->AddComponent<Data>();
 
   BuildEffects(scene, options_.contentDir);
+  MergeManager* arena = BuildMergeArena(scene, options_.contentDir);
 
   // The player data and the texts come first: the controllers' initialisation reads them.
   Data::instance();
@@ -253,6 +258,7 @@ void Game::BuildScene() {
                                 std::pair{"CupSlot", NameCurrency::Cup}})
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildEnergy(scene, options_.contentDir);
+  if (arena) BuildMergeScreens(scene, *arena);
 }
 
 void Game::Frame(float dt) { scene_.Frame(dt); }
@@ -280,5 +286,6 @@ nlohmann::json Game::Snapshot() const {
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
+  if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
   return j;
 }

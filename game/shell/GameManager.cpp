@@ -6,6 +6,7 @@
 #include "game/battle/EffectManager.h"
 #include "game/online/Analytics.h"
 #include "game/economy/EnergySystem.h"
+#include "game/merge/MergeManager.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
@@ -21,6 +22,7 @@ void GameManager::ResetStatics() {
   state = State::MainMenu;
   merge = false;
   energySystem = nullptr;
+  mergeManager = nullptr;
   shake = nullptr;
   effect = nullptr;
   tutorial = nullptr;
@@ -83,6 +85,7 @@ void GameManager::FindControllers(engine::Scene& scene) {
   shake = scene.FindObjectOfType<CameraShake>(true);
   effect = scene.FindObjectOfType<EffectManager>(true);
   tutorial = scene.FindObjectOfType<TutorialManager>(true);
+  mergeManager = scene.FindObjectOfType<MergeManager>(true);
 }
 
 void GameManager::InitControllers() {
@@ -91,6 +94,7 @@ void GameManager::InitControllers() {
   if (tutorial) tutorial->Init();
   if (mainMenu) mainMenu->Init();
   if (effect) effect->Init();
+  if (mergeManager) mergeManager->Init();
 }
 
 void GameManager::Start() {

@@ -11,6 +11,7 @@
 class CameraShake;
 class EffectManager;
 class EnergySystem;
+class MergeManager;
 class MainMenu;
 class SettingPage;
 class TutorialManager;
@@ -27,6 +28,7 @@ public:
   static inline EffectManager* effect = nullptr;
   static inline TutorialManager* tutorial = nullptr;
   static inline MainMenu* mainMenu = nullptr;
+  static inline MergeManager* mergeManager = nullptr;
   static inline EnergySystem* energySystem = nullptr;  // registers itself at its creation
   static inline SettingPage* setting = nullptr;         // registers itself when it starts
   static inline engine::Event<State> action;
