@@ -208,7 +208,10 @@ void EnergyPage::Fillenergy() {
     if (energy) energy->Full();
     Hide();
   } else {
-    ShowGuideMessage("طلا کافی نداری", fill_btn ? fill_btn->transform().position() : engine::Vec3{});
+    if (fill_btn)
+      ShowGuideMessage("طلا کافی نداری", fill_btn->transform());
+    else
+      ShowGuideMessage("طلا کافی نداری", engine::Vec3{});
   }
 }
 
@@ -286,8 +289,8 @@ EnergySystem* BuildEnergy(engine::Scene& scene, const std::filesystem::path& con
   if (slot) {
     auto* open = b.Button(&slot->gameObject(), "", Place::Fill(), {}, "OpenEnergy");
     b.Image(open, Place::Left(90, 0), sprite("ui/energy", "ui/circle"));
-    auto* timerText = b.Label(open, Place::At({0.8f, 0.5f}, {90, 50}), "", 28, engine::ui::TextAnchor::MiddleCenter, "Countdown");
-    auto* countObj = b.Object(open, "EnergyCount", Place::At({0.5f, 0.5f}, {80, 56}));
+    auto* timerText = b.Label(open, Place::At({0.72f, 0.5f}, {110, 50}), "", 26, engine::ui::TextAnchor::MiddleCenter, "Countdown");
+    auto* countObj = b.Object(open, "EnergyCount", Place::At({0.4f, 0.5f}, {70, 56}));
     auto* countText = b.Label(countObj, Place::Fill(), "", 40, engine::ui::TextAnchor::MiddleCenter, "Count");
     countObj->AddComponent<CurrencyShowerController>(static_cast<int>(SpecialData::NameCurrency::Energy), countText);
     auto* timer = open->gameObject().AddComponent<EnergySystemTimer>();

@@ -29,6 +29,7 @@
 #include "game/online/Storage.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
+#include "game/presentation/TutorialContent.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
@@ -247,6 +248,7 @@ void Game::BuildScene() {
   Data::instance();
   dataObj->SetActive(true);
   CreateLanguageController(scene, options_.contentDir);
+  BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);

@@ -147,7 +147,7 @@ TEST_F(MergeOpponent, AHostileRecordSetIsCutToWhatTheGameCanShow) {
   for (auto* c : m().enemy.characaters) {
     EXPECT_EQ(c->data->name, "Heavy_2");
     const auto p = a.Pos(c);
-    EXPECT_FLOAT_EQ(p.x, 4.f);  // far left on their board is far right on ours
+    EXPECT_FLOAT_EQ(p.x, -m().limitXPlayer.x);  // far left on their board is far right on ours
     EXPECT_FLOAT_EQ(p.y, 3.f);
   }
   EXPECT_EQ(m().enemyTexts.name, "evilname that goes on an");

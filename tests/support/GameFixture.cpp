@@ -3,8 +3,21 @@
 #include <stdexcept>
 
 #include "engine/core/Input.h"
+#include "game/online/Data.h"
+#include "game/presentation/TutorialManager.h"
 
-GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed) : dataDir_(dataDir), seed_(seed) { Restart(); }
+void FinishTutorial() {
+  if (auto* t = TutorialManager::Get(); t && !t->tutorials.empty()) {
+    t->state = static_cast<int>(t->tutorials.size()) - 1;
+    if (auto* d = Data::instance()) d->SetInt("Tutorial", t->state);
+    t->CallUpdateAction();
+  }
+}
+
+GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed, bool freshPlayer)
+    : dataDir_(dataDir), seed_(seed), freshPlayer_(freshPlayer) {
+  Restart();
+}
 
 GameRun::~GameRun() {
   if (game_) game_->Quit();
@@ -22,6 +35,7 @@ void GameRun::Restart() {
   o.assetDir = LASHKAR_BINARY_DIR;
   game_ = std::make_unique<Game>(o);
   if (!game_->Boot()) throw std::runtime_error("the game did not boot");
+  if (!freshPlayer_) FinishTutorial();
 }
 
 void GameRun::Advance(double seconds) {

@@ -5,9 +5,14 @@
 #include "TempDir.h"
 #include "game/shell/Game.h"
 
+// Moves the tutorial of the running game to its last step (a returning player).
+void FinishTutorial();
+
 class GameRun {
 public:
-  explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1);
+  // A returning player by default: the tutorial is over, so no step blocks a button. A fresh
+  // player (tutorial tests, the new-player scenario) starts where the game puts a newcomer.
+  explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false);
   ~GameRun();
   Game& game() { return *game_; }
   engine::Scene& scene() { return game_->scene(); }
@@ -19,5 +24,6 @@ public:
 private:
   std::filesystem::path dataDir_;
   std::uint64_t seed_;
+  bool freshPlayer_;
   std::unique_ptr<Game> game_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "GameFixture.h"
 // Boots the real game headless with a device whose links are recorded instead of opened, so no
 // test ever starts a browser. Taps go to a widget's rectangle on the reference screen.
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ public:
     o.device = std::make_shared<engine::platform::DesktopDevice>(launcher);
     game_ = std::make_unique<Game>(o);
     ASSERT_TRUE(game_->Boot());
+    FinishTutorial();
     Advance(0.1);  // first frames: every Start has run
   }
 

@@ -28,7 +28,7 @@ std::string Shell(const std::string& cmd) {
 
 TEST(DataTest, WithoutAStoredValueTheListIsEmptyAndDefaultsAnswer) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   auto* d = Data::instance();
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->Params.empty());
@@ -38,7 +38,7 @@ TEST(DataTest, WithoutAStoredValueTheListIsEmptyAndDefaultsAnswer) {
 
 TEST(DataTest, SetIntKeepsOneEntryPerKeyAndNothingReachesTheDeviceUntilSave) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   auto* d = Data::instance();
   auto* prefs = GameServices::Get().prefs;
   const std::string before = prefs->GetString("Data", "");
@@ -55,7 +55,7 @@ TEST(DataTest, SetIntKeepsOneEntryPerKeyAndNothingReachesTheDeviceUntilSave) {
 
 TEST(DataTest, SavedValueHasTheStoredFormatAndDecodesWithStandardTools) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   auto* d = Data::instance();
   d->SetInt("Merge_Level", 12);
   d->SetFloat("food", 2.5f);
@@ -77,17 +77,17 @@ TEST(DataTest, SavedValueHasTheStoredFormatAndDecodesWithStandardTools) {
 TEST(DataTest, ParameterListSurvivesARestart) {
   TempDir dir;
   {
-    GameRun run(dir.path());
+    GameRun run(dir.path(), 1, true);
     Data::instance()->SetInt("wins", 4);
     Data::instance()->Save();
   }
-  GameRun again(dir.path());
+  GameRun again(dir.path(), 1, true);
   EXPECT_EQ(Data::instance()->GetInt("wins", 0), 4);
 }
 
 TEST(DataTest, ListThatDecompressesToEmptyObjectLeavesParamsEmpty) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   auto* d = Data::instance();
   d->SetInt("x", 1);
   const std::string text = std::string(R"({"score":0,"gem":5,"saveData":")") +
@@ -112,11 +112,11 @@ TEST(DataTest, UnreadableStoredValuesAreKeptAndTheGameStartsFromDefaults) {
   for (auto& c : cases) {
     TempDir dir;
     {
-      GameRun run(dir.path());
+      GameRun run(dir.path(), 1, true);
       GameServices::Get().prefs->SetString("Data", c.text);
     }
     engine::log::Capture cap;
-    GameRun run(dir.path());
+    GameRun run(dir.path(), 1, true);
     auto* d = Data::instance();
     EXPECT_TRUE(d->Params.empty()) << c.name;
     size_t errors = 0;
@@ -130,7 +130,7 @@ TEST(DataTest, UnreadableStoredValuesAreKeptAndTheGameStartsFromDefaults) {
 
 TEST(StorageTest, LoadOnAnEmptyCacheThenSetCreatesTheRecordInBothLists) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   Storage::StorageData doc;
   doc.Load("Cards");
   EXPECT_FALSE(doc.Loaded);
@@ -156,7 +156,7 @@ TEST(StorageTest, LoadOnAnEmptyCacheThenSetCreatesTheRecordInBothLists) {
 
 TEST(StorageTest, UnchangedSaveChangesNothingAndAfterUploadTheSameDocumentQueuesAgain) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   auto* s = Storage::Instance();
   Storage::StorageData doc;
   doc.Load("Profile");
@@ -171,7 +171,7 @@ TEST(StorageTest, UnchangedSaveChangesNothingAndAfterUploadTheSameDocumentQueues
 
 TEST(StorageTest, RemoveWithoutSetLeavesTheCachedRecord) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   Storage::StorageData doc;
   doc.Load("Main2");
   doc.Set("a", 1);
@@ -186,7 +186,7 @@ TEST(StorageTest, RemoveWithoutSetLeavesTheCachedRecord) {
 
 TEST(StorageTest, DocumentReadBackFromTheCacheKeepsNestedValues) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   Storage::StorageData doc;
   doc.Load("Merge_01");
   nlohmann::ordered_json army = nlohmann::ordered_json::array({{{"name", "Sol_1"}, {"x", 1.5}}});

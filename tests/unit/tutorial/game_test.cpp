@@ -23,7 +23,7 @@ std::string Join(const std::vector<std::string>& parts) {
 
 TEST(TutorialInTheGame, TheAuthoredNamesResolveAgainstTheGamesScreens) {
   TempDir dir;
-  GameRun run(dir.path());
+  GameRun run(dir.path(), 1, true);
   run.Advance(0.1);
   auto* content = run.scene().FindObjectOfType<TutorialContent>(true);
   if (!content) {
@@ -46,7 +46,7 @@ TEST(TutorialInTheGame, TheAuthoredNamesResolveAgainstTheGamesScreens) {
 
 struct BuiltByTheGame : ::testing::Test {
   TempDir dir;
-  GameRun run{dir.path()};
+  GameRun run{dir.path(), 1, true};
   void SetUp() override {
     if (!run.scene().FindObjectOfType<TutorialManager>(true))
       GTEST_SKIP() << "Game::BuildScene does not call BuildTutorial yet";
