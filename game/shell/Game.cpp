@@ -30,6 +30,7 @@
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
+#include "game/presentation/TutorialManager.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
@@ -133,6 +134,13 @@ bool Game::Boot() {
     engine::log::Error(std::string("Content error: ") + e.what());
     return false;
   }
+  // Bots and checks from outside can start as a returning player (--set tutorial.skip=true).
+  if (settings_->GetBool("tutorial.skip", false))
+    if (auto* t = TutorialManager::Get(); t && !t->tutorials.empty() && t->state < static_cast<int>(t->tutorials.size()) - 1) {
+      t->state = static_cast<int>(t->tutorials.size()) - 1;
+      if (auto* d = Data::instance()) d->SetInt("Tutorial", t->state);
+      t->CallUpdateAction();
+    }
   booted_ = true;
   return true;
 }
