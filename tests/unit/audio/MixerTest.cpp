@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -249,6 +250,8 @@ TEST(MixerThreads, RenderWhileTheMainThreadPlays) {
       for (float v : buf) {
         if (!std::isfinite(v) || std::fabs(v) > 1.0f) bad = true;
       }
+      // A device asks every few milliseconds; a tight loop would starve the main thread of the lock.
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   });
   std::vector<SourceId> ids;
