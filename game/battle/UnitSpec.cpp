@@ -17,6 +17,7 @@
 #include "game/battle/Characater.h"
 #include "game/battle/DirectBullet.h"
 #include "game/battle/Gun.h"
+#include "game/battle/JetExhaustEffect.h"
 #include "game/battle/MortarBullet.h"
 
 namespace {
@@ -244,6 +245,9 @@ engine::GameObject* BuildUnitTemplate(engine::Scene& scene, const UnitSpec& spec
     sr->sortingOrder = static_cast<int>(i);
     if (i == 0) unit->body = sr;
   }
+
+  // An aircraft trails flame and smoke from its own body.
+  if (spec.aircraft) obj->AddComponent<JetExhaustEffect>();
 
   const GunSpec& g = spec.gun;
   GameObject* gunObj = scene.CreateObject("Gun", &obj->transform);

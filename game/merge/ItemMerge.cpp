@@ -8,6 +8,8 @@
 #include "game/online/Data.h"
 #include "game/progress/UpgradeData.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Menus.h"
+#include "game/shell/ProgressBarController.h"
 #include "game/shell/Services.h"
 
 void ItemMerge::RemapReferences(const engine::CloneMap& map) {
@@ -54,6 +56,7 @@ void ItemMerge::Born(engine::Vec2 start, MergeSoldierData* data, bool _isEnemy) 
 
   const engine::Vec3 ahead{start.x + (_isEnemy ? -1.f : 1.f), start.y, 0};
   characater->Born(_isEnemy, data, start, ahead, this);
+  if (auto* bar = dynamic_cast<ProgressBarController*>(characater->progesbar)) PaintHealthBar(*bar, _isEnemy);
   characater->ResetHp();
 
   isEnemy = _isEnemy;
@@ -63,7 +66,7 @@ void ItemMerge::Born(engine::Vec2 start, MergeSoldierData* data, bool _isEnemy) 
       const std::string key = "Showe_" + characater->Name;
       if (d->GetInt(key, 0) == 0) {
         if (characater->category) characater->category->SetIndex(characater->Name);
-        MergeHooks::ShowNewSoldier(characater->Name);
+        MergeHooks::ShowNewSoldier(*characater);
         d->SetInt(key, 1);
       }
     }

@@ -17,6 +17,8 @@
 #include "game/merge/MergeManager.h"
 #include "game/progress/UpgradeContent.h"
 #include "game/shell/Content.h"
+#include "game/shell/Menus.h"
+#include "game/shell/ProgressBarController.h"
 
 namespace {
 
@@ -123,8 +125,17 @@ Hp* BuildBase(engine::Scene& scene, engine::Transform* parent, const MergeArenaC
   obj->transform.localPosition = {b.position.x, b.position.y, 0};
   obj->tag = isEnemy ? "Enemy" : "Friend";
   if (int layer = engine::LayerMask::NameToLayer(isEnemy ? "Enemy" : "Friend"); layer >= 0) obj->layer = layer;
-  AddSprite(obj, b.sprite, b.size, 0);
+  // Drawn centred on its point, where its box is: the units fight at its wall, not under it.
+  AddSprite(obj, b.sprite, b.size, 0)->sprite.pivot = {0.5f, 0.5f};
   auto* hp = obj->AddComponent<Hp>();
+  // The base's bar stands over its top, inside the screen, with its hit points written above it;
+  // it shows for the whole fight.
+  HealthBarLook look;
+  look.position = {isEnemy ? -0.15f : 0.15f, b.size.y / 2 + 0.3f};
+  look.size = {0.9f, 0.16f};
+  look.showText = true;
+  hp->progesbar = BuildHealthBar(scene, &obj->transform, isEnemy, look)->GetComponent<ProgressBarController>();
+  hp->ShowDefault = true;
   // Shells that touch what they hit need a body that moves for the contact to be seen.
   auto* rb = obj->AddComponent<engine::Rigidbody2D>();
   rb->SetGravityScale(0);
@@ -251,7 +262,12 @@ MergeManager* BuildMergeArena(engine::Scene& scene, const MergeArenaContent& con
   for (auto& spec : content.units) {
     GameObject* t = BuildUnitTemplate(scene, spec);
     t->transform.SetParent(&templates->transform, false);
-    unitTemplates[spec.name] = t->GetComponent<Characater>();
+    auto* unit = t->GetComponent<Characater>();
+    // The bar rides just over the body's top; its side's colour is painted at each birth.
+    HealthBarLook look;
+    if (unit->body) look.position = {0, unit->body->size.y * (1 - unit->body->sprite.pivot.y) + 0.1f};
+    unit->progesbar = BuildHealthBar(scene, &t->transform, false, look)->GetComponent<ProgressBarController>();
+    unitTemplates[spec.name] = unit;
   }
 
   GameObject* managerObj = scene.CreateObject("MergeManager");

@@ -1,12 +1,16 @@
 #include "game/merge/MergeHooks.h"
 
 #include "engine/core/Log.h"
+#include "game/battle/EffectManager.h"
 #include "game/economy/EnergySystem.h"
+#include "game/economy/RewardShower.h"
+#include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/TutorialNext.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameOver.h"
+#include "game/shell/Menus.h"
 #include "game/shell/Win.h"
 #include "game/presentation/SoundController.h"
 
@@ -109,14 +113,26 @@ void HideStains() {}
 void PlaySound(MergeSound sound) {
   if (SoundController::IsInitialized()) SoundController::instance->Play(static_cast<int>(sound));
 }
-// The effect list (EffectManager.Show) takes this over.
-void ShowEffect(MergeEffect, engine::Vec3) {}
-// The reward flight display (RewardShower) flies the icon; until then it lands at once.
-void FlyKillReward(int, engine::Vec3, engine::Vec3, std::function<void()> landed) {
-  if (landed) landed();
+void ShowEffect(MergeEffect effect, engine::Vec3 position) {
+  if (auto* e = GameManager::effect) e->Show(static_cast<int>(effect), position.xy());
 }
-// StageItemInfoManager.Show(track).
-void ShowNewSoldier(const std::string&) {}
+// The field flight display flies the currency's icon; a scene without one (tests of the board
+// alone) lands it at once.
+void FlyKillReward(int currencyType, engine::Vec3 from, engine::Vec3 to, std::function<void()> landed) {
+  auto* shower = RewardShower::Instance();
+  if (!shower) {
+    if (landed) landed();
+    return;
+  }
+  auto* cm = CurrencyManager::instance;
+  auto* currency = cm ? cm->GetCurrency(currencyType) : nullptr;
+  shower->Show(Menus::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from.xy(), to.xy(), std::move(landed));
+}
+// The new-soldier banner of the merge screens; without them nothing is shown.
+void ShowNewSoldier(const Characater& unit) {
+  auto* scene = engine::Scene::Current();
+  if (auto* banner = scene ? scene->FindObjectOfType<MergeNewShower>(true) : nullptr) banner->Show(unit);
+}
 
 // CardController's process-wide multipliers and the texts its screen shows for them.
 BigDouble CardHpMultiplier() { return BigDouble::One; }

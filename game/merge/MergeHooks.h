@@ -13,6 +13,7 @@
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeSave.h"
 
+class Characater;
 class MergeManager;
 
 // Tutorial steps the arena advances from (TutorialManager.Step values).
@@ -94,8 +95,8 @@ void PlaySound(MergeSound sound);
 void ShowEffect(MergeEffect effect, engine::Vec3 position);
 // Flies one kill-reward icon; `landed` runs when it arrives.
 void FlyKillReward(int currencyType, engine::Vec3 from, engine::Vec3 to, std::function<void()> landed);
-// The new-soldier strip for a soldier's level track.
-void ShowNewSoldier(const std::string& unitName);
+// The new-soldier banner for a soldier met for the first time.
+void ShowNewSoldier(const Characater& unit);
 
 // ---- cards ----
 BigDouble CardHpMultiplier();

@@ -296,6 +296,9 @@ void MergeManager::Show() {
   if (root) root->SetActive(true);
   Clear();
   Load();
+  // The board shows no battle bars; the next fight resets the bases and shows theirs again.
+  for (Hp* base : {friendBase, enemyBase})
+    if (base && base->progesbar) base->progesbar->gameObject().SetActive(false);
   MergeHooks::PanelShowMain(*this);
   GameManager::merge = true;
 }

@@ -2,7 +2,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/presentation/GuideShow.h"
+#include "game/presentation/LanguageController.h"
 #include "game/progress/UpgradeData.h"
+
+void UpgradeHooks::UseGameServices() {
+  showMessage = [](const std::string& text, engine::Vec3 position) { ShowGuideMessage(text, position); };
+  localize = [](int key) {
+    using Korvel::system::Language::LanguageController;
+    auto* lang = LanguageController::Instance();
+    return lang ? lang->GetString(key) : std::to_string(key);
+  };
+}
 
 void UpgradeHooks::ShowMessage(const std::string& text, engine::Vec3 position) {
   if (showMessage) {

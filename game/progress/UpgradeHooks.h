@@ -15,6 +15,9 @@ struct UpgradeHooks {
   static inline std::function<std::string(int key)> localize;
   static inline std::function<void(UpgradeData& track)> openSoldierStrip;
 
+  // Points the message and the titles at the running game's guide and language controller.
+  static void UseGameServices();
+
   static void ShowMessage(const std::string& text, engine::Vec3 position);
   static std::string Localize(int key);
   static void OpenSoldierStrip(UpgradeData& track);

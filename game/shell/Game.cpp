@@ -31,6 +31,7 @@
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/UpgradeHooks.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
@@ -256,6 +257,7 @@ void Game::BuildScene() {
   Data::instance();
   dataObj->SetActive(true);
   CreateLanguageController(scene, options_.contentDir);
+  UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
   gm->SetActive(true);
   CurrencyManager::Instance();

@@ -300,6 +300,10 @@ Menus::Screens Menus::Build(engine::Scene& scene) {
   return s;
 }
 
+void PaintHealthBar(ProgressBarController& bar, bool isEnemy) {
+  if (bar.progress) bar.progress->color = isEnemy ? Color::FromHex("#e8412c") : Color::FromHex("#4cd137");
+}
+
 engine::GameObject* BuildHealthBar(engine::Scene& scene, engine::Transform* parent, bool isEnemy,
                                    const HealthBarLook& look) {
   using engine::render::SpriteRenderer;
@@ -327,8 +331,7 @@ engine::GameObject* BuildHealthBar(engine::Scene& scene, engine::Transform* pare
   part("Track", "hud/health_bar_back", art ? Color::White() : Color::FromHex("#2b2233bf"), {w, h}, -w / 2,
        look.sortingOrder);
   auto* back = part("Back", "hud/health_bar_fill", Color::FromHex("#ffe27a"), {w, h}, -w / 2, look.sortingOrder + 1);
-  auto* fill = part("Fill", "hud/health_bar_fill", isEnemy ? Color::FromHex("#e8412c") : Color::FromHex("#4cd137"),
-                    {w, h}, -w / 2, look.sortingOrder + 2);
+  auto* fill = part("Fill", "hud/health_bar_fill", Color::White(), {w, h}, -w / 2, look.sortingOrder + 2);
   if (art) part("Frame", "hud/health_bar_frame", Color::White(), {w, h}, -w / 2, look.sortingOrder + 3);
 
   auto* bar = root->AddComponent<ProgressBarController>();
@@ -340,6 +343,7 @@ engine::GameObject* BuildHealthBar(engine::Scene& scene, engine::Transform* pare
   bar->y = false;
   bar->defaultScale = {w, h, 1};
   bar->followCash = bar->startDeeault = bar->defaultScale;
+  PaintHealthBar(*bar, isEnemy);
   if (look.showText) {
     GameObject* t = scene.CreateObject("shower_txt", &root->transform);
     t->transform.localPosition = {0, h + 0.12f, 0};

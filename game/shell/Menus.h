@@ -46,3 +46,5 @@ struct HealthBarLook {
 // Returns the bar's object; its controller is the object's ProgressBarController.
 engine::GameObject* BuildHealthBar(engine::Scene& scene, engine::Transform* parent, bool isEnemy,
                                    const HealthBarLook& look = {});
+// The fill colour of a side. A unit template serves both sides, so its copies repaint at birth.
+void PaintHealthBar(ProgressBarController& bar, bool isEnemy);

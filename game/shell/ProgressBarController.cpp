@@ -64,6 +64,11 @@ void ProgressBarController::OnEnable() {
 }
 
 void ProgressBarController::Update() {
+  // A unit facing left mirrors its children; its bar must still empty towards the left.
+  if (auto* parent = transform().parent()) {
+    const float sx = std::fabs(transform().localScale.x);
+    transform().localScale.x = parent->lossyScale().x < 0 ? -sx : sx;
+  }
   if (!isBack || !backSr) return;
   const float dt = scene().time.deltaTime;
   followCash = MoveTowards(followCash, defaultScale, kBackSpeed * dt);

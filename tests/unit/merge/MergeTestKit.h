@@ -19,6 +19,7 @@
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
+#include "game/online/Data.h"
 #include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Services.h"
@@ -132,6 +133,10 @@ private:
       m_->Init();
       GameManager::SetState(GameManagerState::Game_Merge);
     }
+    // A returning player has met every soldier: no new-soldier banner covers the board.
+    if (auto* d = Data::instance())
+      for (auto& s : m_->soldiers)
+        if (s->character) d->SetInt("Showe_" + s->character->Name, 1);
     Frames(1);
   }
 

@@ -231,12 +231,14 @@ TEST_F(OpponentView, BattleViewCounterFollowsTheKillRewards) {
   EXPECT_FALSE(p().root->activeSelf());
   EXPECT_FALSE(p().fincMactchObj->activeSelf());
   EXPECT_EQ(p().reward_txt->text, "0");
-  for (int i = 1; i <= 3; ++i) {
-    m().AddReward(BigDouble(1), {2, 0});
-    run.Frames(1);
-    EXPECT_EQ(p().reward_txt->text, m().totalReward.ToString());
-  }
+  // Each kill reward counts when its icon lands on the counter.
+  for (int i = 0; i < 3; ++i) m().AddReward(BigDouble(1), {2, 0});
+  run.Frames(1);
+  EXPECT_EQ(m().totalReward, BigDouble(0));
+  EXPECT_EQ(p().reward_txt->text, "0");
+  run.Frames(3 * 60);
   EXPECT_EQ(m().totalReward, BigDouble(3));
+  EXPECT_EQ(p().reward_txt->text, m().totalReward.ToString());
   // Kill rewards fly to the counter.
   EXPECT_EQ(MergeHooks::MoneyCounterPosition(m()), MergePanel::WorldPointOf(p().reward_txt));
 }
