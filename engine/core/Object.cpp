@@ -73,6 +73,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  object_->RefreshActiveInHierarchy();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
@@ -137,10 +138,6 @@ Transform& Component::transform() const { return object_->transform; }
 Scene& Component::scene() const { return *object_->scene_; }
 const std::string& Component::name() const { return object_->name; }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
@@ -158,16 +155,19 @@ void Component::StopAllCoroutines() { object_->scene_->StopCoroutines(this); }
 
 GameObject::GameObject(Scene* scene, std::string n) : name(std::move(n)), scene_(scene) { transform.object_ = this; }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform; t; t = t->parent_)
-    if (!t->object_->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* p = transform.parent_;
+  const bool now = activeSelf_ && (!p || p->object_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // the children already agree with it
+  activeInHierarchy_ = now;
+  for (Transform* c : transform.children_) c->object_->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   const bool was = activeInHierarchy();
   activeSelf_ = on;
+  RefreshActiveInHierarchy();
   const bool now = activeInHierarchy();
   if (was == now || gone_) return;
   if (now)

@@ -157,7 +157,8 @@ public:
   Transform transform;
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by SetActive, SetParent and the scene: every component asks it every step.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool on);
   bool destroyed() const { return destroyPending_ || gone_; }
 
@@ -185,8 +186,11 @@ private:
   friend class Transform;
   friend class Component;
   explicit GameObject(Scene* scene, std::string n);
+  // Recomputes the cached flag from the parent's, and below for every child it changes.
+  void RefreshActiveInHierarchy();
   Scene* scene_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool gone_ = false;
   bool dontDestroyOnLoad_ = false;
@@ -212,6 +216,12 @@ public:
 private:
   std::unordered_map<const void*, const void*> map_;
 };
+
+// ---- inline ----
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
+}
 
 // ---- templates ----
 

@@ -50,6 +50,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   if (parent) {
     obj->transform.parent_ = parent;
     parent->children_.push_back(&obj->transform);
+    obj->RefreshActiveInHierarchy();
   }
   return obj;
 }
@@ -117,6 +118,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bo
     dst->tag = src.tag;
     dst->layer = src.layer;
     dst->activeSelf_ = false;
+    dst->activeInHierarchy_ = false;
     dst->transform.localPosition = src.transform.localPosition;
     dst->transform.localRotation = src.transform.localRotation;
     dst->transform.localScale = src.transform.localScale;
@@ -152,7 +154,11 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bo
       parent->children_.push_back(&root->transform);
     }
   }
-  for (auto& [src, dst] : made) dst->activeSelf_ = src->activeSelf_;
+  // Parents come before their children in the list, so each sees its parent's flag settled.
+  for (auto& [src, dst] : made) {
+    dst->activeSelf_ = src->activeSelf_;
+    dst->RefreshActiveInHierarchy();
+  }
   if (root->activeInHierarchy()) Activate(*root);
   return root;
 }
