@@ -40,7 +40,11 @@ Vec2 BodyFrame::ToBody(const Transform& t, Vec3 lossyScale, Vec2 local) const {
 Collider2D::Collider2D() : id_(g_nextColliderId++) {}
 
 Collider2D::Collider2D(const Collider2D& other)
-    : Component(other), isTrigger(other.isTrigger), offset(other.offset), id_(g_nextColliderId++) {}
+    : Component(other),
+      isTrigger(other.isTrigger),
+      offset(other.offset),
+      excludeLayers(other.excludeLayers),
+      id_(g_nextColliderId++) {}
 
 void Collider2D::OnEnable() { PhysicsWorld::Of(scene()).AddCollider(this); }
 

@@ -45,6 +45,9 @@ class Collider2D : public Component {
 public:
   bool isTrigger = false;
   Vec2 offset;
+  // Layers (bit mask) this collider makes no contact with, whatever the layer matrix says: a
+  // contact needs both the matrix and neither side excluding the other's layer.
+  int excludeLayers = 0;
 
   Collider2D();
   Collider2D(const Collider2D& other);  // configuration only
@@ -80,6 +83,7 @@ private:
   float ownAngle_ = 0;
   const Transform* attachParent_ = nullptr;  // parent at attach time: a reparent re-resolves the body
   int builtLayer_ = 0;
+  int builtExclude_ = 0;
   bool builtTrigger_ = false;
   detail::ShapeSpec builtShape_;
 };

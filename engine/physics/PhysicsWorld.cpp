@@ -365,6 +365,7 @@ void PhysicsWorld::CreateFixture(Collider2D* c, b2Body* body, const detail::Body
   fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
   // The filter reads these while the fixture is being made.
   c->builtLayer_ = LayerIndex(c->gameObject().layer);
+  c->builtExclude_ = c->excludeLayers;
   c->builtTrigger_ = c->isTrigger;
   c->builtShape_ = spec;
   ++c->fixtureGen_;
@@ -382,8 +383,9 @@ void PhysicsWorld::UpdateFixture(Collider2D* c, const detail::BodyFrame& frame) 
     body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the broad-phase bounds
   }
   const int layer = LayerIndex(c->gameObject().layer);
-  if (layer != c->builtLayer_) {
+  if (layer != c->builtLayer_ || c->excludeLayers != c->builtExclude_) {
     c->builtLayer_ = layer;
+    c->builtExclude_ = c->excludeLayers;
     Refilter(c->fixture_);
   }
 }
@@ -527,6 +529,10 @@ bool PhysicsWorld::ShouldCollide(const b2Fixture* a, const b2Fixture* b) const {
   const Collider2D* ca = ColliderOf(a);
   const Collider2D* cb = ColliderOf(b);
   if (!ca || !cb) return false;
+  const auto excludes = [](const Collider2D* c, int layer) {
+    return (static_cast<std::uint32_t>(c->builtExclude_) >> layer) & 1u;
+  };
+  if (excludes(ca, cb->builtLayer_) || excludes(cb, ca->builtLayer_)) return false;
   return PhysicsSettings::Current().Collides(ca->builtLayer_, cb->builtLayer_);
 }
 

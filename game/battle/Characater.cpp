@@ -129,7 +129,14 @@ void Characater::StartGame() {
     state = State::Rotating;
     StopBody();
   }
-  for (auto* c : gameObject().GetComponents<engine::Collider2D>()) c->isTrigger = true;
+  // In the fight units are triggers and nothing listens to a unit touching a unit: allies keep
+  // apart by their blocking probe, the lines find each other by searches. Their contacts, a
+  // hundred a side at close quarters, would be most of a step; shells still touch them.
+  const int unitLayers = engine::LayerMask::GetMask({"FriendMellie", "EnemyMellie", "EnemyRange"});
+  for (auto* c : gameObject().GetComponents<engine::Collider2D>()) {
+    c->isTrigger = true;
+    c->excludeLayers = unitLayers;
+  }
   if (model == Model::AirCraft && gun) {
     gun->state = Gun::State::Reloading;
     gun->cash = gun->fireRate;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/battle/Bulllet.h"
@@ -177,6 +178,33 @@ TEST_F(UnitTest, BlockingAllyProbe) {
     field.bases[1] = nullptr;
     Steps(1);
   }
+}
+
+// On the board allies push each other apart; once the fight starts no unit touches another (shells
+// still do: see the arrow tests).
+TEST_F(UnitTest, UnitsTouchEachOtherOnlyBeforeTheFight) {
+  auto* a = Spawn(Melee(), false, {0, 0});
+  auto* b = Spawn(Melee(), false, {0.2f, 0});
+  auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow), true, {0.1f, 0.2f});
+  auto* foe = Spawn(Melee(), true, {0.1f, -0.2f});
+  for (auto* u : {a, b, archer, foe}) u->speed = 0;
+  auto* ca = a->GetComponent<engine::Collider2D>();
+  auto* cb = b->GetComponent<engine::Collider2D>();
+  auto* cr = archer->GetComponent<engine::Collider2D>();
+  auto* cf = foe->GetComponent<engine::Collider2D>();
+  GameManager::playing = false;  // the board: units stand, bodies push
+  Steps(1);
+  EXPECT_TRUE(ca->IsTouching(*cb));
+  EXPECT_TRUE(ca->IsTouching(*cr));
+  EXPECT_FALSE(ca->IsTouching(*cf));  // the two melee lines never touch
+  GameManager::playing = true;
+  for (auto* u : {a, b, archer, foe}) u->StartGame();
+  Steps(1);
+  for (auto* x : {ca, cb, cr, cf})
+    for (auto* y : {ca, cb, cr, cf})
+      if (x != y) {
+        EXPECT_FALSE(x->IsTouching(*y)) << x->gameObject().name << " / " << y->gameObject().name;
+      }
 }
 
 TEST_F(UnitTest, AircraftPatrolsItsBandAndTurnsAtTheEnds) {

@@ -100,6 +100,50 @@ TEST_F(LayerTest, IgnoringALayerPairAtRunTimeEndsTheContact) {
   EXPECT_EQ(rec->Count("enter"), 2u);
 }
 
+TEST_F(LayerTest, ExcludedLayersMakeNoContactWhicheverSideExcludes) {
+  const int unitLayer = LayerMask::NameToLayer("FriendMellie"), shellLayer = LayerMask::NameToLayer("Bullet");
+  GameObject* a = Object("A", {0, 0}, unitLayer);
+  Body(a);
+  auto* ca = Circle(a, 0.5f, true);
+  auto* rec = a->AddComponent<Recorder>();
+  GameObject* b = Object("B", {0.2f, 0}, unitLayer);
+  Body(b);
+  auto* cb = Circle(b, 0.5f, true);
+  GameObject* shell = Object("Shell", {-0.2f, 0}, shellLayer);
+  Body(shell, RigidbodyType2D::Kinematic);
+  Circle(shell, 0.3f, true);
+  Steps(2);
+  ASSERT_EQ(rec->Count("enter"), 2u);
+
+  // B leaves out its own layer: A and B part with an exit; the shell still touches both.
+  cb->excludeLayers = 1 << unitLayer;
+  Steps(1);
+  EXPECT_FALSE(ca->IsTouching(*cb));
+  ASSERT_EQ(rec->Count("exit"), 1u);
+  for (auto& c : rec->log)
+    if (c.kind == "exit") {
+      EXPECT_EQ(c.other, "B");
+    }
+  EXPECT_TRUE(cb->IsTouching(*shell->GetComponent<Collider2D>()));
+  const size_t stays = rec->Count("stay");
+  Steps(2);
+  EXPECT_EQ(rec->Count("stay") - stays, 2u);  // from the shell alone
+
+  // A copy keeps the mask; clearing it brings the contact back.
+  GameObject* copy = scene.Instantiate(*b);
+  EXPECT_EQ(copy->GetComponent<Collider2D>()->excludeLayers, 1 << unitLayer);
+  cb->excludeLayers = 0;
+  Steps(1);
+  EXPECT_TRUE(ca->IsTouching(*cb));
+  EXPECT_FALSE(ca->IsTouching(*copy->GetComponent<Collider2D>()));
+
+  // A mask without the other's layer changes nothing.
+  ca->excludeLayers = 1 << shellLayer;
+  Steps(1);
+  EXPECT_TRUE(ca->IsTouching(*cb));
+  EXPECT_FALSE(ca->IsTouching(*shell->GetComponent<Collider2D>()));
+}
+
 TEST(PhysicsSettingsTest, DefaultsKnowOnlyDefaultAndLetEverythingTouch) {
   const PhysicsSettings s = PhysicsSettings::Defaults();
   EXPECT_EQ(s.layerNames[0], "Default");
