@@ -373,11 +373,13 @@ MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& ar
 MergeNewShower* BuildNewShower(Builder& b, Parent canvas) {
   GameObject* obj = b.Object(canvas, "MergeNewShower", Place::Fill());
   auto* shower = obj->AddComponent<MergeNewShower>();
-  auto* banner = b.Image(obj, Box(260, 600, 560, 653), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "banner");
+  // Below a tutorial hint at the top of the board (which ends at y 630), so neither covers the other.
+  auto* banner = b.Image(obj, Box(260, 650, 560, 653), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "banner");
   auto* click = banner->gameObject().AddComponent<engine::ui::Button>();
   click->targetGraphic = banner;
   shower->Click_btn = click;
-  Label(b, banner, Place::Pixels({50, 8, 460, 62}), std::string("سرباز تازه!"), "caption", {46, TextAnchor::MiddleCenter, true});
+  // On the flat of the sheet's ribbon (about y 30..125 at this size), not on its upper rim.
+  Label(b, banner, Place::Pixels({50, 44, 460, 64}), std::string("سرباز تازه!"), "caption", {46, TextAnchor::MiddleCenter, true});
   Picture(b, banner, Box(170, 130, 220, 220), Sprite("hud/avatar_frame", "ui/circle"), "frame", Color::White(), false);
   shower->icon_img = Picture(b, banner, Box(195, 155, 170, 170), {}, "icon_img");
   shower->title_txt = Label(b, banner, Place::Pixels({30, 390, 500, 84}), "", "title_txt",

@@ -375,6 +375,7 @@ TutorialPointer* BuildPointer(engine::ui::Builder& b, GameObject* obj, const Tut
   if (Uses(e, Kind::Hint) || Uses(e, Kind::Button)) {
     auto* panel = b.Panel(obj, Place::At({0.5f, 0}, {kHintWidth, kHintHeight}), {}, "Hint");
     panel->raycastTarget = false;  // the board under it stays playable
+    panel->color.a = 0.72f;        // and in sight: a soldier bought under a hint must not vanish
     auto* t = b.Label(panel, Place::Fill(), "", 46, engine::ui::TextAnchor::MiddleCenter, "hint_txt");
     t->bestFit = true;
     p->hint = engine::Ref<GameObject>(&panel->gameObject());
