@@ -115,13 +115,30 @@ engine::Coroutine RewardShower::DelayCall(CurrencyManager::CurrencyNeeded _value
                                           Vec3 _startPos, Vec2 _position, int _count) {
   if (!pool.Inited) pool.Init();
   CurrencyManager::CurrencyNeeded piece{_value.type, _count > 0 ? _value.count / BigDouble(_count) : BigDouble::Zero};
+  auto waiting = waiting_.insert(waiting_.end(), Waiting{piece, _category, _item, _count});
   for (int i = 0; i < _count; ++i) {
     Vec2 start = _startPos.xy();
     if (!ui)
       if (auto* cam = engine::render::Camera::main()) start = cam->WorldToScreenPoint(_startPos).xy();
     pool.EmptyObject()->Show(piece, _category, _item, start, _position);
+    --waiting->left;
     co_await engine::WaitForSeconds(0.05f);
   }
+  waiting_.erase(waiting);
+}
+
+void RewardShower::OnApplicationQuit() {
+  auto* m = CurrencyManager::Instance();
+  for (auto& w : waiting_) {
+    for (; w.left > 0; --w.left)
+      if (m) m->AddCurrency(w.piece, w.category, w.item);
+  }
+}
+
+void ItemRewardShower::OnApplicationQuit() {
+  if (!gameObject().activeSelf()) return;
+  if (auto* m = CurrencyManager::Instance()) m->AddCurrency(reward, category, item);
+  Hide();
 }
 
 }  // namespace Korvel::system::Currency

@@ -2,6 +2,7 @@
 // Rewards are shown before they are counted: icons fly from where a reward was earned to the
 // counter of its currency and the amount is added as each one lands; counters roll.
 #include <functional>
+#include <list>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -44,6 +45,8 @@ public:
 
 protected:
   void LateUpdate() override { Move(); }
+  // A piece still in the air when the game closes lands at once: a reward is never lost to a quit.
+  void OnApplicationQuit() override;
 
 private:
   void Place(engine::Vec2 screen);
@@ -66,6 +69,16 @@ protected:
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
+  // The pieces of a delivery not yet launched count at once when the game closes.
+  void OnApplicationQuit() override;
+
+private:
+  struct Waiting {
+    CurrencyManager::CurrencyNeeded piece;
+    std::string category, item;
+    int left = 0;
+  };
+  std::list<Waiting> waiting_;
 };
 
 }  // namespace Korvel::system::Currency

@@ -324,3 +324,38 @@ TEST_F(NewPlayer, IsGuidedFromTheWelcomeThroughThreeBattlesToTheLastStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing the game while the claimed reward is still on its way keeps the reward: right after the
+// press (some pieces not even launched) and a second later (all in the air, none landed).
+TEST(NewPlayerQuits, WhileTheRewardFliesAndKeepsIt) {
+  for (double wait : {0.0, 1.0}) {
+    SCOPED_TRACE("quit " + std::to_string(wait) + " s after the claim");
+    TempDir dir;
+    Player p(dir.path());
+    p.Advance(0.5);
+    ASSERT_TRUE(p.Tap("Tutorial_0/next_btn"));
+    ASSERT_TRUE(p.Tap("Tutorial_1/next_btn"));
+    ASSERT_TRUE(p.Tap("MergePanel/make_btn"));
+    p.Advance(0.3);
+    ASSERT_TRUE(p.Tap("MergeNewShower/banner"));
+    ASSERT_TRUE(p.Tap("MergePanel/play_btn"));
+    p.Advance(0.5);
+    ASSERT_TRUE(p.Tap("MergePanel/startFigth_btn"));
+    for (int i = 0; i < 240 && !p.Shown("Win/root"); ++i) p.Advance(0.5);
+    ASSERT_TRUE(p.Shown("Win/root"));
+    const double coins = p.Coins();
+    ASSERT_TRUE(p.Tap("Win/mainMenu_btn"));
+    p.Advance(wait);
+    ASSERT_GT(p.Flying(), 0);
+    ASSERT_DOUBLE_EQ(p.Coins(), coins);
+    p.Restart();
+    p.Advance(0.5);
+    EXPECT_NEAR(p.Coins(), coins + 61, 1e-6);
+    EXPECT_EQ(p.Amount(NameCurrency::Cup), BigDouble(30));
+    EXPECT_EQ(p.Flying(), 0);
+  }
+}
+
+}  // namespace
