@@ -118,7 +118,8 @@ void Gun::FindTarget() {
     target = nullptr;
     return;
   }
-  const CanTargetFn pred = [this](Hp* h) { return CanDamage(h); };
+  // Without a type filter every target may be damaged: no predicate to call per candidate.
+  const CanTargetFn pred = UseTargetTypeFilter() ? CanTargetFn([this](Hp* h) { return CanDamage(h); }) : CanTargetFn();
   const engine::Vec2 pos = MainPos();
   target = isEnemy ? field->FindNearPlayerSoldier(pos, rangeX, GetTargetRangeY(), false, pred)
                    : field->FindNearEnemySoldier(pos, rangeX, GetTargetRangeY(), true, pred);

@@ -139,10 +139,12 @@ bool MergeManager::SoldierType::UseSorted(float rangeX) {
 
 void MergeManager::SoldierType::Sort() {
   sorted_.resize(characaters.size());
+  sortedAllStill_ = true;
   for (size_t i = 0; i < characaters.size(); ++i) {
     const engine::Vec2 p = PositionOf(characaters[i]);
     sorted_[i] = {p.x, p.y, static_cast<int>(i),
                   GameManager::playing && characaters[i]->model == Characater::Model::Ground};
+    sortedAllStill_ = sortedAllStill_ && sorted_[i].still;
   }
   std::sort(sorted_.begin(), sorted_.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
   sortedAt_ = scene->time.fixedTime;
@@ -168,16 +170,33 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
     }
   };
   if (UseSorted(rangeX)) {
+    // Outward from the searcher along x: a unit dx away is at least dx away, so once the x
+    // distance passes the nearest found (by more than the margin when something moves) the rest
+    // of the window can only be farther. Equal distances are all still visited.
     const float r = std::fabs(rangeX);
     const float lo = (forwardRight ? pos.x : pos.x - r) - kSortMargin;
     const float hi = (forwardRight ? pos.x + r : pos.x) + kSortMargin;
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo, [](const Slot& s, float x) { return s.x < x; });
+    const float slack = sortedAllStill_ ? 0.f : kSortMargin;
     const float ylo = pos.y + rangeY.x - kSortMargin, yhi = pos.y + rangeY.y + kSortMargin;
-    for (; it != sorted_.end() && it->x <= hi; ++it)
-      if (it->y >= ylo && it->y <= yhi) {
-        const size_t i = static_cast<size_t>(it->index);
-        consider(i, it->still ? engine::Vec2{it->x, it->y} : PositionOf(characaters[i]));
+    auto visit = [&](const Slot& s) {
+      if (s.y < ylo || s.y > yhi) return;
+      const size_t i = static_cast<size_t>(s.index);
+      consider(i, s.still ? engine::Vec2{s.x, s.y} : PositionOf(characaters[i]));
+    };
+    if (forwardRight) {
+      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo, [](const Slot& s, float x) { return s.x < x; });
+      for (; it != sorted_.end() && it->x <= hi; ++it) {
+        if (it->x - slack - pos.x > distanceCash) break;
+        visit(*it);
       }
+    } else {
+      auto it = std::upper_bound(sorted_.begin(), sorted_.end(), hi, [](float x, const Slot& s) { return x < s.x; });
+      while (it != sorted_.begin()) {
+        --it;
+        if (it->x < lo || pos.x - (it->x + slack) > distanceCash) break;
+        visit(*it);
+      }
+    }
   } else {
     for (size_t i = 0; i < characaters.size(); ++i) consider(i, PositionOf(characaters[i]));
   }

@@ -119,6 +119,7 @@ public:
     static constexpr float kSortMargin = 1.f;
     static constexpr size_t kSortFrom = 12;  // fewer units: a plain pass is cheaper
     std::vector<Slot> sorted_;
+    bool sortedAllStill_ = true;
     double sortedAt_ = -1;
     long long sortedFrame_ = -1;
     bool sortedDirty_ = true;

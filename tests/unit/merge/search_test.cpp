@@ -147,21 +147,37 @@ Characater* Reference(const std::vector<Characater*>& units, engine::Vec2 pos, f
   return best;
 }
 
-TEST_F(SearchTest, ABigSideAnswersInsideAFixedStepExactlyAsThePlainRule) {
-  std::mt19937 rnd(3);
+// Random searches from inside fixed steps against the plain rule. In a battle ground units are
+// read at their sorted points and an aircraft moves within the step.
+void ProbeABigSide(SearchTest& t, bool battle) {
+  std::mt19937 rnd(battle ? 5 : 3);
   std::uniform_real_distribution<float> x(0.6f, 4.f), y(-3.f, 3.f);
-  for (int i = 0; i < 40; ++i) Enemy({x(rnd), y(rnd)});
+  for (int i = 0; i < 40; ++i) t.Enemy({x(rnd), y(rnd)});
   // Two at exactly the same point: the first born must win from either order.
-  auto* twinA = Enemy({2.f, 0.5f});
-  auto* twinB = Enemy({2.f, 0.5f});
-  auto* obj = a.scene().CreateObject("Prober");
+  auto* twinA = t.Enemy({2.f, 0.5f});
+  auto* twinB = t.Enemy({2.f, 0.5f});
+  Characater* plane = battle ? t.a.PlaceEnemy("Heavy_8", {2.5f, 1.f}) : nullptr;
+  if (battle) {
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->model, Characater::Model::AirCraft);
+    GameManager::playing = true;
+  }
+  auto* obj = t.a.scene().CreateObject("Prober");
   auto* p = obj->AddComponent<Prober>();
   int checked = 0, found = 0;
   std::uniform_real_distribution<float> qx(-1.f, 5.f), range(0.5f, 6.f);
   p->probe = [&] {
-    // The physics pushes the overlapping twins apart between steps; put them back together.
-    twinA->transform().SetPosition({2.f, 0.5f, 0});
-    twinB->transform().SetPosition({2.f, 0.5f, 0});
+    if (!battle) {
+      // The physics pushes the overlapping twins apart between steps; put them back together.
+      twinA->transform().SetPosition({2.f, 0.5f, 0});
+      twinB->transform().SetPosition({2.f, 0.5f, 0});
+    } else {
+      // The step's order is made by the first search; then the aircraft moves by hand, as it
+      // does in its own step, one way or the other.
+      t.m().enemy.FindNear({0, 0}, 1.f, TargetSearch::Unlimited(), true);
+      const engine::Vec2 at = plane->transform().position().xy();
+      plane->transform().SetPosition({at.x + (p->steps % 2 ? 0.3f : -0.3f), at.y + 0.2f, 0});
+    }
     for (int q = 0; q < 200; ++q) {
       const engine::Vec2 pos{qx(rnd), y(rnd)};
       const float rx = range(rnd);
@@ -169,18 +185,29 @@ TEST_F(SearchTest, ABigSideAnswersInsideAFixedStepExactlyAsThePlainRule) {
       const bool right = q % 2 == 0;
       const CanTargetFn can = (q % 5 == 0) ? CanTargetFn([](Hp* h) { return static_cast<Characater*>(h)->type != 0; })
                                            : CanTargetFn();
-      Characater* want = Reference(m().enemy.characaters, pos, rx, ry, right, can);
-      Characater* got = m().enemy.FindNear(pos, rx, ry, right, can);
+      Characater* want = Reference(t.m().enemy.characaters, pos, rx, ry, right, can);
+      Characater* got = t.m().enemy.FindNear(pos, rx, ry, right, can);
       EXPECT_EQ(got, want) << pos.x << "," << pos.y << " r " << rx;
       ++checked;
       if (got) ++found;
     }
-    const engine::Vec2 tie{2.f, 0.5f};
-    EXPECT_EQ(m().enemy.FindNear(tie, 0.01f, RangeY{-0.01f, 0.01f}, true), twinA);
+    if (plane) {
+      // Right beside the aircraft where it is now, wherever the step's sort saw it.
+      const engine::Vec2 at = plane->transform().position().xy();
+      EXPECT_EQ(t.m().enemy.FindNear({at.x - 0.01f, at.y}, 0.05f, RangeY{-0.01f, 0.01f}, true), plane);
+    }
+    if (!battle) {
+      const engine::Vec2 tie{2.f, 0.5f};
+      EXPECT_EQ(t.m().enemy.FindNear(tie, 0.01f, RangeY{-0.01f, 0.01f}, true), twinA);
+    }
   };
-  a.Frames(3);
+  t.a.Frames(battle ? 12 : 3);
+  GameManager::playing = false;
   EXPECT_GT(p->steps, 0);
   EXPECT_GT(found, checked / 4);
 }
+
+TEST_F(SearchTest, ABigSideAnswersInsideAFixedStepExactlyAsThePlainRule) { ProbeABigSide(*this, false); }
+TEST_F(SearchTest, ABigSideInABattleAnswersAsThePlainRuleWhileAnAircraftMoves) { ProbeABigSide(*this, true); }
 
 }  // namespace
