@@ -26,7 +26,7 @@ TEST_F(MergeBoard, BuyingFollowsTheFirstSpawnListUntilTheCapacityIsFull) {
   a.Give(NameCurrency::Merge_Currency, 1000);
   const BigDouble before = a.Amount(NameCurrency::Merge_Currency);
   Buy(4);
-  EXPECT_EQ(a.ArmyNames(), (std::vector<std::string>{"Melee_1", "Melee_1", "Range_1", "Melee_1"}));
+  EXPECT_EQ(a.ArmyNames(), (std::vector<std::string>{"Heavy_1", "Melee_1", "Range_1", "Melee_1"}));
   EXPECT_EQ(a.Amount(NameCurrency::Merge_Currency), before - m().price.count * 4);
   for (auto* c : a.Army()) {
     const auto p = a.Pos(c);
@@ -52,7 +52,7 @@ TEST_F(MergeBoard, WithoutTheMoneyNothingIsBought) {
   // The scripted first soldier is still the next one when the money comes.
   a.Give(NameCurrency::Merge_Currency, 100);
   m().MakeItem();
-  EXPECT_EQ(a.ArmyNames(), std::vector<std::string>{"Melee_1"});
+  EXPECT_EQ(a.ArmyNames(), std::vector<std::string>{"Heavy_1"});
 }
 
 TEST_F(MergeBoard, TwoEqualSoldiersMergeIntoTheNextLevelAtTheDropPoint) {
@@ -163,7 +163,7 @@ TEST_F(MergeBoard, TheArmySurvivesARestartWithItsPositions) {
   // The first purchases of the new start follow the scripted list again.
   m();
   a.m().MakeItem();
-  EXPECT_EQ(a.ArmyNames().back(), "Melee_1");
+  EXPECT_EQ(a.ArmyNames().back(), "Heavy_1");
 }
 
 TEST_F(MergeBoard, ASavedArmyWithUnknownNamesOrBrokenPositionsStillLoads) {
