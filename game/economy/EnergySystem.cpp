@@ -289,9 +289,10 @@ EnergySystem* BuildEnergy(engine::Scene& scene, const std::filesystem::path& con
   if (slot) {
     auto* open = b.Button(&slot->gameObject(), "", Place::Fill(), {}, "OpenEnergy");
     b.Image(open, Place::Left(90, 0), sprite("ui/energy", "ui/circle"));
-    auto* timerText = b.Label(open, Place::At({0.72f, 0.5f}, {110, 50}), "", 26, engine::ui::TextAnchor::MiddleCenter, "Countdown");
-    auto* countObj = b.Object(open, "EnergyCount", Place::At({0.4f, 0.5f}, {70, 56}));
-    auto* countText = b.Label(countObj, Place::Fill(), "", 40, engine::ui::TextAnchor::MiddleCenter, "Count");
+    // Icon, amount and countdown side by side: "25" and "00:52" must not run into each other.
+    auto* timerText = b.Label(open, Place::At({1, 0.5f}, {80, 50}, {-6, 0}), "", 24, engine::ui::TextAnchor::MiddleCenter, "Countdown");
+    auto* countObj = b.Object(open, "EnergyCount", Place::At({0.5f, 0.5f}, {60, 56}));
+    auto* countText = b.Label(countObj, Place::Fill(), "", 34, engine::ui::TextAnchor::MiddleCenter, "Count");
     countObj->AddComponent<CurrencyShowerController>(static_cast<int>(SpecialData::NameCurrency::Energy), countText);
     auto* timer = open->gameObject().AddComponent<EnergySystemTimer>();
     timer->timer_txt = timerText;

@@ -4,6 +4,7 @@
 #include "game/battle/EffectManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/RewardShower.h"
+#include "game/merge/MergeManager.h"
 #include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
 #include "game/presentation/GuideShow.h"
@@ -100,6 +101,8 @@ void ShowResult(bool win, const std::vector<CurrencyManager::CurrencyNeeded>& re
     screen = win ? static_cast<::ResultScreen*>(scene->FindObjectOfType<Win>(true))
                  : static_cast<::ResultScreen*>(scene->FindObjectOfType<GameOver>(true));
   if (screen) {
+    // The doubling offer shows what the video pays in this arena.
+    if (screen->ad && MergeManager::Instance) screen->ad->reward = MergeManager::Instance->videoReward;
     screen->Show(rewards, std::move(close), videoOffer);
     return;
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The arena's calls into systems that are not built yet. Each is the single place where the
-// arena reaches that system; today each does nothing, logs, or gives the documented fallback,
-// and says which system will take it over.
+// The arena's calls into other systems. Each is the single place where the arena reaches that
+// system; where the system is not built yet (or a test scene lacks it) the call does nothing,
+// logs, or gives the documented fallback, and says which system will take it over.
 #include <functional>
 #include <optional>
 #include <string>

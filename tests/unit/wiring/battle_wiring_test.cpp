@@ -13,6 +13,7 @@
 #include "game/merge/MergeScreens.h"
 #include "game/presentation/SoundController.h"
 #include "game/shell/ProgressBarController.h"
+#include "game/shell/Win.h"
 #include "unit/merge/MergeTestKit.h"
 
 using namespace merge_test;
@@ -271,6 +272,28 @@ TEST_F(Wiring, TheFightStartsWithItsSoundAndEndsWithTheWinOrLossSound) {
   for (int i = 0; i < 4 * 60 && results.shown.size() < 2; ++i) a.Frames(1);
   ASSERT_EQ(m().lastOutcome, "win");
   EXPECT_TRUE(sc->IsPlaying(static_cast<int>(Sfx::Win)));
+}
+
+// ---- result screen ----
+
+TEST(WiringResult, TheWinScreensDoublingOfferShowsWhatTheVideoPays) {
+  ArenaRun a;
+  MergeManager& m = a.m();
+  a.Place("Melee_1", {-3.5f, 2.5f})->speed = 0;
+  m.StartPlay();
+  a.Frames(2);
+  ASSERT_TRUE(m.matchFinding);
+  m.StartWar();
+  for (auto* e : m.enemy.characaters) e->speed = 0;
+  m.enemyBase->Damage(m.enemyBase->hp * BigDouble(2), false, 0);
+  auto* win = a.scene().FindObjectOfType<Win>(true);
+  ASSERT_NE(win, nullptr);
+  for (int i = 0; i < 4 * 60 && !win->root->activeInHierarchy(); ++i) a.Frames(1);
+  ASSERT_TRUE(win->root->activeInHierarchy());
+  ASSERT_NE(win->ad, nullptr);
+  ASSERT_NE(win->ad->Shower_txt, nullptr);
+  ASSERT_GT(m.videoReward.count, BigDouble(0));
+  EXPECT_EQ(win->ad->Shower_txt->text, std::to_string(m.videoReward.count.ToInt()));
 }
 
 // ---- new-soldier banner ----
