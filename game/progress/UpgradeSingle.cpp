@@ -1,5 +1,7 @@
 #include "game/progress/UpgradeSingle.h"
 
+#include "engine/render/Camera.h"
+#include "game/economy/RewardShower.h"
 #include "game/merge/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
@@ -44,7 +46,12 @@ void UpgradeSingle::Info() {
 }
 
 engine::Vec3 UpgradeSingle::ButtonPosition() const {
-  return upgrade_btn ? upgrade_btn->transform().position() : transform().position();
+  // A button on a canvas is placed by its rectangle: its centre, seen through the main camera.
+  const engine::Transform& t = upgrade_btn ? upgrade_btn->transform() : transform();
+  auto* cam = engine::render::Camera::main();
+  if (!cam || !t.gameObject().GetComponent<engine::ui::RectTransform>()) return t.position();
+  const engine::Vec2 screen = ScreenPointOf(&t);
+  return cam->ScreenToWorldPoint({screen.x, screen.y, 0});
 }
 
 void UpgradeSingle::Upgrade() {

@@ -5,7 +5,12 @@
 #include "TempDir.h"
 #include "game/presentation/Guide.h"
 #include "game/presentation/LanguageController.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/RewardShower.h"
+#include "game/merge/MergePanel.h"
+#include "game/merge/MergeUpgradePanel.h"
 #include "game/progress/UpgradeHooks.h"
+#include "game/progress/UpgradeSingle.h"
 
 namespace {
 
@@ -39,6 +44,32 @@ TEST_F(UpgradeHooksInGame, AMessageFloatsOnTheScreen) {
     if (g->GetState() && g->txt && g->txt->text == "طلا کافی نداری") ++shown;
   });
   EXPECT_EQ(shown, 1);
+}
+
+TEST_F(UpgradeHooksInGame, AnUnaffordableUpgradeSaysSoAtItsButton) {
+  run.Advance(0.1);
+  auto* panel = MergePanel::Instance ? MergePanel::Instance->upgradePanel : nullptr;
+  ASSERT_NE(panel, nullptr);
+  panel->Show();
+  run.Advance(2.0 / 60.0);
+  ASSERT_FALSE(panel->upgrades.empty());
+  UpgradeSingle* row = panel->upgrades[0];
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->upgrade_btn, nullptr);
+  auto* cm = CurrencyManager::Instance();
+  for (int c = 0; c < static_cast<int>(cm->data.currencies.size()); ++c)
+    cm->UseCurrency(c, cm->CountCurrency(c), "", "");
+  ASSERT_TRUE(row->upgrade_btn->Press());
+  run.Advance(2.0 / 60.0);
+  GuideController* shown = nullptr;
+  Guide::instance->pool.ForEach([&](GuideController* g) {
+    if (g->GetState() && g->txt && g->txt->text == UpgradeSingle::kNoGoldMessage) shown = g;
+  });
+  ASSERT_NE(shown, nullptr);
+  // At the button's centre, moved inwards at most by the guide's edge shift.
+  const engine::Vec2 button = ScreenPointOf(&row->upgrade_btn->transform());
+  EXPECT_NEAR(shown->place().y, button.y, 1.f);
+  EXPECT_NEAR(shown->place().x, button.x, GuideController::kEdgeShift + 1.f);
 }
 
 }  // namespace
