@@ -83,7 +83,7 @@ TEST_F(ControllerTest, FontAndMaterialsComeFromTheCurrentLanguage) {
 TEST_F(ControllerTest, MergeNamesAndUiTexts) {
   EXPECT_EQ(language->GetMergeName("Melee_1"), "چماق\u200cدار");
   EXPECT_EQ(language->GetMergeName("Range", 10), "آرش کمانگیر");
-  EXPECT_EQ(language->GetMergeName("Heavy", 8), "تانک");
+  EXPECT_EQ(language->GetMergeName("Heavy", 7), "تانک");
   EXPECT_EQ(language->GetUiText("Sell"), "فروش");
   EXPECT_EQ(language->GetUiText("Not_enough_energy"), "انرژی کافی نداری");
   engine::log::Capture cap;
