@@ -40,6 +40,9 @@ public:
   static inline bool autoSyncTransforms = false;
   static inline int velocityIterations = 8;
   static inline int positionIterations = 3;
+  // Resting bodies whose colliders are all triggers sleep through the steps they cannot move in
+  // (see PhysicsWorld.h). The contacts are the same either way; off, every body is stepped.
+  static inline bool sleepAtRest = true;
 
   static RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity, int layerMask = kAllLayers,
                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -102,7 +102,8 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter {
   explicit Impl(PhysicsWorld* o) : owner(o), world(b2Vec2(0, 0)) {
     world.SetContactListener(this);
     world.SetContactFilter(this);
-    // Units stand still for long stretches; a sleeping body would miss a trigger moved onto it.
+    // Box2D's own sleep would let a resting body miss a trigger moved onto it; we choose who sleeps
+    // each step (PutRestingBodiesToSleep).
     world.SetAllowSleeping(false);
   }
   void BeginContact(b2Contact* c) override { owner->RecordContact(c, true); }
@@ -142,7 +143,10 @@ PhysicsWorld* PhysicsWorld::Current() {
 void PhysicsWorld::RefilterAll() {
   for (auto& [scene, world] : Registry())
     for (Collider2D* c : world->colliders_)
-      if (c->fixture_) Refilter(c->fixture_);
+      if (c->fixture_) {
+        Refilter(c->fixture_);
+        world->Disturb(c->fixture_->GetBody());
+      }
 }
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(this)) { scene.AddSystem(this); }
@@ -246,12 +250,15 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody2D* rb, bool notify) {
 
 void PhysicsWorld::ChangeBodyType(Rigidbody2D* rb) {
   rb->body_->SetType(TypeOf(rb->type_));  // drops the body's contacts; they come back next step
+  rb->disturbed_ = 2;
+  staticDisturbed_ = 2;  // it may have been, or now be, static
   UpdateMass(rb);
   FlushOutOfStep(true);
 }
 
 void PhysicsWorld::ChangeSimulated(Rigidbody2D* rb) {
   rb->body_->SetEnabled(rb->simulated_);
+  Disturb(rb->body_);
   FlushOutOfStep(true);
 }
 
@@ -301,6 +308,7 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
   d.allowSleep = false;
   d.userData.pointer = reinterpret_cast<uintptr_t>(rb);
   rb->body_ = impl_->world.CreateBody(&d);
+  rb->disturbed_ = 2;
   rb->syncedPos_ = p;
   rb->syncedAngle_ = a;
   UpdateMass(rb);
@@ -370,6 +378,7 @@ void PhysicsWorld::CreateFixture(Collider2D* c, b2Body* body, const detail::Body
   c->builtShape_ = spec;
   ++c->fixtureGen_;
   c->fixture_ = body->CreateFixture(&fd);
+  Disturb(body);
 }
 
 void PhysicsWorld::UpdateFixture(Collider2D* c, const detail::BodyFrame& frame) {
@@ -381,12 +390,14 @@ void PhysicsWorld::UpdateFixture(Collider2D* c, const detail::BodyFrame& frame) 
     b2Body* body = c->fixture_->GetBody();
     if (c->attached_) UpdateMass(c->attached_);
     body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the broad-phase bounds
+    Disturb(body);
   }
   const int layer = LayerIndex(c->gameObject().layer);
   if (layer != c->builtLayer_ || c->excludeLayers != c->builtExclude_) {
     c->builtLayer_ = layer;
     c->builtExclude_ = c->excludeLayers;
     Refilter(c->fixture_);
+    Disturb(c->fixture_->GetBody());
   }
 }
 
@@ -399,6 +410,7 @@ void PhysicsWorld::SyncBody(Rigidbody2D* rb) {
   const float a = t.rotation();
   if (p == rb->syncedPos_ && a == rb->syncedAngle_) return;
   rb->body_->SetTransform(B(p), a * kDeg2Rad);
+  rb->disturbed_ = 2;
   rb->syncedPos_ = p;
   rb->syncedAngle_ = a;
 }
@@ -419,6 +431,7 @@ void PhysicsWorld::SyncCollider(Collider2D* c, std::vector<Ref<Collider2D>>& reb
     const float a = t.rotation();
     if (p != c->ownPos_ || a != c->ownAngle_) {
       c->ownBody_->SetTransform(B(p), a * kDeg2Rad);
+      staticDisturbed_ = 2;
       c->ownPos_ = p;
       c->ownAngle_ = a;
     }
@@ -481,6 +494,7 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
       // Box2D clamps a step to 2 units; a longer move is a placement.
       if (body->GetType() == b2_staticBody || !body->IsEnabled() || dt <= 0 || way > kMaxStepTravel) {
         body->SetTransform(B(rb->moveTarget_), body->GetAngle());
+        Disturb(body);
         Transform& t = rb->transform();
         t.SetPosition({rb->moveTarget_.x, rb->moveTarget_.y, t.position().z});
         rb->syncedPos_ = t.position().xy();
@@ -494,22 +508,27 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
     before[i].angle = body->GetAngle();
   }
 
+  PutRestingBodiesToSleep();
   impl_->world.SetGravity(B(Physics2D::gravity));
   impl_->stepping = true;
   impl_->world.Step(dt, Physics2D::velocityIterations, Physics2D::positionIterations);
   impl_->stepping = false;
+  if (staticDisturbed_ > 0) --staticDisturbed_;
 
   for (size_t i = 0; i < rigidbodies_.size(); ++i) {
     Rigidbody2D* rb = rigidbodies_[i];
     b2Body* body = rb->body_;
     if (!body) continue;
     if (before[i].moved) body->SetLinearVelocity(before[i].velocity);
+    if (rb->disturbed_ > 0) --rb->disturbed_;
+    rb->movedLastStep_ = false;
     if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
     const b2Vec2 p = body->GetPosition();
     const float a = body->GetAngle();
     const bool movedPos = p.x != before[i].position.x || p.y != before[i].position.y;
     const bool turned = a != before[i].angle;
     if (!movedPos && !turned) continue;  // resting bodies leave their transforms untouched
+    rb->movedLastStep_ = true;
     Transform& t = rb->transform();
     if (movedPos) t.SetPosition({p.x, p.y, t.position().z});
     if (turned) t.SetRotation(a * kRad2Deg);
@@ -521,6 +540,30 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
   events.swap(impl_->stepEvents);
   ProcessEvents(events, true);
   DeliverStays();
+}
+
+void PhysicsWorld::Disturb(b2Body* body) {
+  if (body->GetType() == b2_staticBody)
+    staticDisturbed_ = 2;
+  else if (auto* rb = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
+    rb->disturbed_ = 2;
+}
+
+void PhysicsWorld::PutRestingBodiesToSleep() {
+  // Box2D updates a contact while one of its bodies is awake and not static. A resting body's
+  // contacts with static or sleeping bodies can only change when one of them moves, reshapes or is
+  // refiltered, and each of those keeps the bodies concerned awake (Disturb).
+  const bool gravity = Physics2D::gravity.x != 0 || Physics2D::gravity.y != 0;
+  for (Rigidbody2D* rb : rigidbodies_) {
+    b2Body* body = rb->body_;
+    if (!body) continue;
+    const b2Vec2 v = body->GetLinearVelocity();
+    bool rest = Physics2D::sleepAtRest && staticDisturbed_ == 0 && rb->disturbed_ == 0 && !rb->movedLastStep_ &&
+                body->GetType() == b2_dynamicBody && body->IsEnabled() && v.x == 0 && v.y == 0 &&
+                body->GetAngularVelocity() == 0 && !(gravity && body->GetGravityScale() != 0);
+    for (const b2Fixture* f = body->GetFixtureList(); rest && f; f = f->GetNext()) rest = f->IsSensor();
+    if (body->IsAwake() == rest) body->SetAwake(!rest);
+  }
 }
 
 // ---- contacts ----

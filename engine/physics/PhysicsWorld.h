@@ -5,6 +5,12 @@
 //   3. copy the poses of dynamic and kinematic bodies that moved back to their transforms,
 //   4. deliver the contacts of the step: trigger enter / stay / exit and collision enter, to every
 //      component of the objects involved.
+// A dynamic body at rest (no velocity, no gravity on it, nothing pending) whose colliders are all
+// triggers sleeps through Box2D's step: nothing but us can move it, so only its contacts with other
+// movers can change, and Box2D keeps updating those. Being placed, reshaped or refiltered, moving in
+// the last step, or a change to any static collider keeps it awake for the next two steps (a Box2D
+// build may find the pairs of a placement only at the end of a step and update them in the next),
+// so no contact is missed. A battle's units standing at grips are the common case.
 // Callbacks never run inside Box2D; they may destroy or deactivate anything, the world included.
 // A collider that leaves the world (its object deactivated or destroyed, the collider disabled)
 // ends its trigger contacts at once: the other side gets OnTriggerExit2D right then.
@@ -103,6 +109,9 @@ private:
   void Rebuild(std::vector<Ref<Collider2D>>& rebuild);
   void SyncFresh();
   void PrepareQuery();
+  // Notes that a body's pose, shapes or filtering changed outside the step (keeps it awake).
+  void Disturb(b2Body* body);
+  void PutRestingBodiesToSleep();
 
   void RecordContact(b2Contact* contact, bool begin);
   bool ShouldCollide(const b2Fixture* a, const b2Fixture* b) const;
@@ -126,6 +135,7 @@ private:
   std::vector<Ref<Rigidbody2D>> freshBodies_;
   std::vector<Ref<Collider2D>> freshColliders_;
   float lastDt_ = 0.02f;
+  int staticDisturbed_ = 2;  // steps every body stays awake after a static collider was placed, made or changed
 };
 
 }  // namespace engine

@@ -103,10 +103,13 @@ void Rigidbody2D::MovePosition(Vec2 position) {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
   if (!body_ || type_ != RigidbodyType2D::Dynamic) return;
+  disturbed_ = 2;  // a force waits in the body for the step: it must not be put to sleep
   if (mode == ForceMode2D::Force)
     body_->ApplyForceToCenter({force.x, force.y}, true);
   else
     body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
 }
+
+bool Rigidbody2D::IsSleeping() const { return body_ && !body_->IsAwake(); }
 
 }  // namespace engine

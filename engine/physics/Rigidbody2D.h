@@ -52,6 +52,8 @@ public:
   // contacts on the way are seen); a static body is placed there.
   void MovePosition(Vec2 position);
   void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+  // A dynamic body at rest with trigger colliders only sleeps through the step (see PhysicsWorld.h).
+  bool IsSleeping() const;
 
   const std::vector<Collider2D*>& attachedColliders() const { return colliders_; }
 
@@ -73,6 +75,8 @@ private:
   float angularDrag_ = 0.05f;
   bool hasMoveTarget_ = false;
   Vec2 moveTarget_;
+  int disturbed_ = 2;           // steps to stay awake after being placed, reshaped, refiltered or pushed
+  bool movedLastStep_ = false;  // the last step moved or turned it
 
   PhysicsWorld* world_ = nullptr;
   size_t worldIndex_ = 0;
