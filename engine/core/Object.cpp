@@ -141,6 +141,7 @@ const std::string& Component::name() const { return object_->name; }
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (object_) object_->scene_->LiveChanged();
   if (!object_ || !object_->activeInHierarchy() || destroyed_) return;
   if (on)
     object_->scene_->CallEnable(this);
@@ -160,6 +161,7 @@ void GameObject::RefreshActiveInHierarchy() {
   const bool now = activeSelf_ && (!p || p->object_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;  // the children already agree with it
   activeInHierarchy_ = now;
+  scene_->LiveChanged();
   for (Transform* c : transform.children_) c->object_->RefreshActiveInHierarchy();
 }
 

@@ -58,6 +58,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 void Scene::Register(Component* c) {
   components_.push_back(c);
   pendingStart_.push_back(c);
+  LiveChanged();
 }
 
 void Scene::CallEnable(Component* c) {
@@ -215,8 +216,25 @@ void Scene::RemoveSystem(System* s) { systems_.erase(std::remove(systems_.begin(
 
 template <class F>
 void Scene::ForEachLive(F&& f) {
+  // Every component in the list at the start of the pass that is live when its turn comes. While
+  // nothing changes that is exactly the live list; after a change (a callback activating, enabling,
+  // adding or destroying something) the rest of the pass checks each component again.
   const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
+  if (liveListedAt_ != liveVersion_) {
+    live_.clear();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c && c->started_ && c->isActiveAndEnabled()) live_.push_back(i);
+    }
+    liveListedAt_ = liveVersion_;
+  }
+  size_t next = 0;
+  for (size_t k = 0; k < live_.size() && liveListedAt_ == liveVersion_; ++k) {
+    next = live_[k] + 1;
+    f(components_[live_[k]]);
+  }
+  if (liveListedAt_ == liveVersion_) return;
+  for (size_t i = next; i < n && i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
     f(c);
@@ -224,6 +242,9 @@ void Scene::ForEachLive(F&& f) {
 }
 
 void Scene::RunStarts() {
+  // Nothing waiting can have become startable without a change since the last look.
+  if (startsCheckedAt_ == liveVersion_) return;
+  startsCheckedAt_ = liveVersion_;
   // Starting may create components; they wait for the next frame.
   std::vector<Component*> batch;
   batch.swap(pendingStart_);
@@ -234,6 +255,7 @@ void Scene::RunStarts() {
       continue;
     }
     c->started_ = true;
+    LiveChanged();
     c->Start();
   }
 }
@@ -396,6 +418,7 @@ void Scene::FlushDestroys() {
       StopCoroutines(c);
       CallDisable(c);
       c->destroyed_ = true;
+      LiveChanged();
       c->OnDestroy();
       GameObject* o = c->object_;
       std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
@@ -423,6 +446,7 @@ void Scene::FlushDestroys() {
         StopCoroutines(c.get());
         if (!c->destroyed_) {
           c->destroyed_ = true;
+          LiveChanged();
           c->OnDestroy();
         }
       }
@@ -457,6 +481,7 @@ void Scene::FlushDestroys() {
   if (componentsDirty_) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
     componentsDirty_ = false;
+    LiveChanged();
   }
 }
 

@@ -102,6 +102,9 @@ private:
   void DestroyTree(GameObject* obj);
   template <class F>
   void ForEachLive(F&& f);
+  // A component may have started or stopped being live (started, enabled, active, not destroyed),
+  // or the component list changed.
+  void LiveChanged() { ++liveVersion_; }
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
@@ -112,6 +115,12 @@ private:
   std::vector<System*> systems_;
   Component* runningOwner_ = nullptr;
   bool componentsDirty_ = false;
+  // The frame's passes walk the indices of the live components, listed again after any change;
+  // RunStarts looks at its waiting list again only after a change.
+  std::uint64_t liveVersion_ = 0;
+  std::uint64_t liveListedAt_ = ~std::uint64_t{0};
+  std::uint64_t startsCheckedAt_ = ~std::uint64_t{0};
+  std::vector<size_t> live_;
 };
 
 template <class T>
