@@ -1,6 +1,7 @@
 #include "game/battle/ArrowBullet.h"
 
 #include "engine/core/Scene.h"
+#include "engine/physics/Layers.h"
 #include "game/battle/Hp.h"
 
 void ArrowBullet::RemapReferences(const engine::CloneMap& map) {
@@ -28,7 +29,11 @@ void ArrowBullet::Launch(engine::Vec2 from, engine::Vec2 aim) {
   transform().SetPosition({from.x, from.y, 0});
   target = {aim.x, aim.y, 0};
   cash = 0;
-  if (box) box->SetEnabled(true);
+  if (box) {
+    // Its own side's melee layer holds only units it never hits: no contacts to make there.
+    box->excludeLayers = engine::LayerMask::GetMask({isEnemy ? "EnemyMellie" : "FriendMellie"});
+    box->SetEnabled(true);
+  }
   LookAtTarget(from, aim);
   cashPos = ArrowPos();
   targetHeigth = ArcHeight(from, aim, heigth);

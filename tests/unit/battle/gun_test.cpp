@@ -225,6 +225,40 @@ TEST_F(GunTest, ArrowFliesAndHitsTheFirstEnemyItTouches) {
   EXPECT_EQ(ActiveShells(archer->gun), 0);   // hidden at the hit
 }
 
+// An arrow flies over its own melee line without touching it, and still touches (and hits) the
+// other side's units, ranged ones included.
+TEST_F(GunTest, ArrowsTouchOnlyTheOtherSidesLayers) {
+  for (const bool enemySide : {false, true}) {
+    SCOPED_TRACE(enemySide ? "enemy archer" : "friendly archer");
+    const float dir = enemySide ? -1.f : 1.f;
+    auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow, 6), enemySide, {0, 0});
+    archer->StartGame();
+    auto* ownMelee = Standing({dir * 1.f, 0}, enemySide);
+    auto* target = Spawn(Ranged(GunSpec::Kind::Arrow, 0.01f), !enemySide, {dir * 2.f, 0});
+    target->speed = 0;
+    target->StartGame();
+    Steps(1);
+    archer->gun->target = target;
+    archer->gun->state = Gun::State::Fire;
+    ASSERT_TRUE(archer->gun->Fire());
+    engine::Collider2D* arrow = nullptr;
+    archer->gun->bullet.ForEach([&](Bulllet* b) {
+      if (b->GetState()) arrow = b->GetComponent<engine::Collider2D>();
+    });
+    ASSERT_NE(arrow, nullptr);
+    bool touchedOwn = false;
+    for (int i = 0; i < 40 && ActiveShells(archer->gun) > 0; ++i) {
+      Steps(1);
+      touchedOwn = touchedOwn || arrow->IsTouching(*ownMelee->GetComponent<engine::Collider2D>());
+    }
+    EXPECT_FALSE(touchedOwn);
+    EXPECT_NEAR(target->nowHp.ToDouble(), 90, 1e-6);
+    EXPECT_NEAR(ownMelee->nowHp.ToDouble(), 100, 1e-6);
+    for (auto* u : {static_cast<Characater*>(archer), ownMelee, target}) scene->Destroy(&u->gameObject());
+    Steps(1);
+  }
+}
+
 TEST_F(GunTest, ArrowArcsHigherWhenAimedUp) {
   auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow, 6), false, {0, 0});
   auto* shell = dynamic_cast<ArrowBullet*>(archer->gun->bullet.EmptyObject());
