@@ -9,18 +9,19 @@ namespace engine {
 
 // ---- Transform ----
 
+Vec2 Transform::ToParent(Vec2 local) const {
+  const Vec2 p{local.x * localScale.x, local.y * localScale.y};
+  // Most objects are not rotated; battles ask for hundreds of positions per step.
+  if (localRotation == 0) return {p.x + localPosition.x, p.y + localPosition.y};
+  const float r = localRotation * kDeg2Rad;
+  const float c = std::cos(r), s = std::sin(r);
+  return {p.x * c - p.y * s + localPosition.x, p.x * s + p.y * c + localPosition.y};
+}
+
 Vec2 Transform::TransformPoint(Vec2 local) const {
-  Vec2 p{local.x * localScale.x, local.y * localScale.y};
-  Vec2 q;
-  if (localRotation == 0) {
-    // Most objects are not rotated; battles ask for hundreds of positions per step.
-    q = {p.x + localPosition.x, p.y + localPosition.y};
-  } else {
-    const float r = localRotation * kDeg2Rad;
-    const float c = std::cos(r), s = std::sin(r);
-    q = {p.x * c - p.y * s + localPosition.x, p.x * s + p.y * c + localPosition.y};
-  }
-  return parent_ ? parent_->TransformPoint(q) : q;
+  Vec2 q = ToParent(local);
+  for (const Transform* t = parent_; t; t = t->parent_) q = t->ToParent(q);
+  return q;
 }
 
 Vec2 Transform::InverseTransformPoint(Vec2 world) const {
@@ -33,10 +34,13 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
 }
 
 Vec3 Transform::position() const {
-  if (!parent_) return localPosition;
-  Vec2 p = parent_->TransformPoint(localPosition.xy());
+  // One walk up the chain for both the point and the depth.
+  Vec2 p = localPosition.xy();
   float z = localPosition.z;
-  for (const Transform* t = parent_; t; t = t->parent_) z += t->localPosition.z;
+  for (const Transform* t = parent_; t; t = t->parent_) {
+    p = t->ToParent(p);
+    z += t->localPosition.z;
+  }
   return {p.x, p.y, z};
 }
 
@@ -131,7 +135,7 @@ Transform* Transform::root() {
 
 // ---- Component ----
 
-Component::Component(const Component& other) : enabled_(other.enabled_) {}
+Component::Component(const Component& other) : enabled_(other.enabled_), frameCalls_(other.frameCalls_) {}
 Component::~Component() = default;
 
 Transform& Component::transform() const { return object_->transform; }

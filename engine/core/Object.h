@@ -3,6 +3,7 @@
 // and components. Components get the lifecycle calls of the frame loop (see Scene.h).
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,7 @@ public:
 private:
   friend class GameObject;
   friend class Scene;
+  Vec2 ToParent(Vec2 local) const;  // a point of this space in the parent's
   GameObject* object_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -110,6 +112,15 @@ public:
   std::shared_ptr<const bool> lifeToken() const { return life_; }
 
 protected:
+  // Which of the frame's update calls the component's type has of its own: the frame passes skip
+  // the others, which do nothing. Cloneable declares them for its type; a component whose type
+  // nobody declared gets every call.
+  struct FrameCalls {
+    const std::type_info* type = nullptr;
+    bool fixedUpdate = true, update = true, lateUpdate = true;
+  };
+  void DeclareFrameCalls(const FrameCalls& calls) { frameCalls_ = calls; }
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -138,15 +149,44 @@ private:
   bool started_ = false;
   bool enableCalled_ = false;
   bool destroyed_ = false;
+  FrameCalls frameCalls_;
   std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 };
 
 // Gives a component type its Clone by copy construction: class Gun : public Cloneable<Gun> {...}
+// It also declares which frame calls Derived has of its own (see Component::FrameCalls).
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
 public:
   using Base::Base;
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Derived>(static_cast<const Derived&>(*this)); }
+
+private:
+  // From here the inherited no-op reads as &Derived::F of type void (Component::*)(); a version of
+  // Derived's or of a class between reads as another class's, or (protected in Derived) cannot be
+  // named here at all.
+  template <class T, class P = decltype(&T::FixedUpdate)>
+  static constexpr bool OwnFixedUpdate(int) { return !std::is_same_v<P, void (Component::*)()>; }
+  template <class T>
+  static constexpr bool OwnFixedUpdate(...) { return true; }
+  template <class T, class P = decltype(&T::Update)>
+  static constexpr bool OwnUpdate(int) { return !std::is_same_v<P, void (Component::*)()>; }
+  template <class T>
+  static constexpr bool OwnUpdate(...) { return true; }
+  template <class T, class P = decltype(&T::LateUpdate)>
+  static constexpr bool OwnLateUpdate(int) { return !std::is_same_v<P, void (Component::*)()>; }
+  template <class T>
+  static constexpr bool OwnLateUpdate(...) { return true; }
+
+  static typename Component::FrameCalls OwnFrameCalls() {
+    typename Component::FrameCalls calls;
+    calls.type = &typeid(Derived);
+    calls.fixedUpdate = OwnFixedUpdate<Derived>(0);
+    calls.update = OwnUpdate<Derived>(0);
+    calls.lateUpdate = OwnLateUpdate<Derived>(0);
+    return calls;
+  }
+  bool frameCallsDeclared_ = (this->DeclareFrameCalls(OwnFrameCalls()), true);
 };
 
 class GameObject {

@@ -56,6 +56,9 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 void Scene::Register(Component* c) {
+  // A type that did not declare its own frame calls (a class derived from a Cloneable without one
+  // of its own) gets them all.
+  if (!c->frameCalls_.type || *c->frameCalls_.type != typeid(*c)) c->frameCalls_ = Component::FrameCalls{};
   components_.push_back(c);
   pendingStart_.push_back(c);
   LiveChanged();
@@ -214,29 +217,42 @@ void Scene::RemoveSystem(System* s) { systems_.erase(std::remove(systems_.begin(
 
 // ---- frame ----
 
+bool Scene::Has(const Component* c, Pass pass) {
+  switch (pass) {
+    case Pass::FixedUpdate: return c->frameCalls_.fixedUpdate;
+    case Pass::Update: return c->frameCalls_.update;
+    case Pass::LateUpdate: return c->frameCalls_.lateUpdate;
+  }
+  return true;
+}
+
 template <class F>
-void Scene::ForEachLive(F&& f) {
-  // Every component in the list at the start of the pass that is live when its turn comes. While
-  // nothing changes that is exactly the live list; after a change (a callback activating, enabling,
-  // adding or destroying something) the rest of the pass checks each component again.
+void Scene::ForEachLive(Pass pass, F&& f) {
+  // Every component in the list at the start of the pass that is live when its turn comes (and
+  // has the pass's call: the others would do nothing). While nothing changes that is exactly the
+  // pass's list; after a change (a callback activating, enabling, adding or destroying something)
+  // the rest of the pass checks each component again.
   const size_t n = components_.size();
   if (liveListedAt_ != liveVersion_) {
-    live_.clear();
+    for (auto& list : live_) list.clear();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) live_.push_back(i);
+      if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+      for (Pass p : {Pass::FixedUpdate, Pass::Update, Pass::LateUpdate})
+        if (Has(c, p)) live_[static_cast<int>(p)].push_back(i);
     }
     liveListedAt_ = liveVersion_;
   }
+  const std::vector<size_t>& list = live_[static_cast<int>(pass)];
   size_t next = 0;
-  for (size_t k = 0; k < live_.size() && liveListedAt_ == liveVersion_; ++k) {
-    next = live_[k] + 1;
-    f(components_[live_[k]]);
+  for (size_t k = 0; k < list.size() && liveListedAt_ == liveVersion_; ++k) {
+    next = list[k] + 1;
+    f(components_[list[k]]);
   }
   if (liveListedAt_ == liveVersion_) return;
   for (size_t i = next; i < n && i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (!c || !c->started_ || !c->isActiveAndEnabled() || !Has(c, pass)) continue;
     f(c);
   }
 }
@@ -285,7 +301,7 @@ void Scene::Frame(float dt) {
     time.fixedTime += time.fixedDeltaTime;
     time.inFixedStep = true;
     time.deltaTime = time.fixedDeltaTime;
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive(Pass::FixedUpdate, [](Component* c) { c->FixedUpdate(); });
     for (auto* s : std::vector<System*>(systems_)) s->FixedStep(*this, time.fixedDeltaTime);
     time.inFixedStep = false;
     ++steps;
@@ -293,9 +309,9 @@ void Scene::Frame(float dt) {
   if (steps == 16) time.fixedAccumulator = 0;
   time.deltaTime = frameDelta;
 
-  ForEachLive([](Component* c) { c->Update(); });
+  ForEachLive(Pass::Update, [](Component* c) { c->Update(); });
   ResumeRoutines(false);
-  ForEachLive([](Component* c) { c->LateUpdate(); });
+  ForEachLive(Pass::LateUpdate, [](Component* c) { c->LateUpdate(); });
   for (auto* s : std::vector<System*>(systems_)) s->Render(*this);
   ResumeRoutines(true);
   for (auto* s : std::vector<System*>(systems_)) s->EndFrame(*this);

@@ -100,8 +100,10 @@ private:
   bool Resume(Routine& r);
   void FlushDestroys();
   void DestroyTree(GameObject* obj);
+  enum class Pass { FixedUpdate, Update, LateUpdate };
+  static bool Has(const Component* c, Pass pass);
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachLive(Pass pass, F&& f);
   // A component may have started or stopped being live (started, enabled, active, not destroyed),
   // or the component list changed.
   void LiveChanged() { ++liveVersion_; }
@@ -115,12 +117,12 @@ private:
   std::vector<System*> systems_;
   Component* runningOwner_ = nullptr;
   bool componentsDirty_ = false;
-  // The frame's passes walk the indices of the live components, listed again after any change;
-  // RunStarts looks at its waiting list again only after a change.
+  // Each of the frame's passes walks the indices of the live components that have its call,
+  // listed again after any change; RunStarts looks at its waiting list again only after a change.
   std::uint64_t liveVersion_ = 0;
   std::uint64_t liveListedAt_ = ~std::uint64_t{0};
   std::uint64_t startsCheckedAt_ = ~std::uint64_t{0};
-  std::vector<size_t> live_;
+  std::vector<size_t> live_[3];
 };
 
 template <class T>

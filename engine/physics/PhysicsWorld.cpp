@@ -415,7 +415,7 @@ void PhysicsWorld::SyncBody(Rigidbody2D* rb) {
   rb->syncedAngle_ = a;
 }
 
-void PhysicsWorld::SyncCollider(Collider2D* c, std::vector<Ref<Collider2D>>& rebuild) {
+void PhysicsWorld::SyncCollider(Collider2D* c, std::vector<Ref<Collider2D>>& rebuild, bool bodiesSynced) {
   if (!c->fixture_) {
     if (c->isActiveAndEnabled() && !c->gameObject().destroyed()) rebuild.emplace_back(c);
     return;
@@ -435,8 +435,14 @@ void PhysicsWorld::SyncCollider(Collider2D* c, std::vector<Ref<Collider2D>>& reb
       c->ownPos_ = p;
       c->ownAngle_ = a;
     }
+    UpdateFixture(c, {&t, p, a});
+    return;
   }
-  UpdateFixture(c, FrameOf(c));
+  Rigidbody2D* rb = c->attached_;
+  if (bodiesSynced && rb && rb->body_)
+    UpdateFixture(c, {&rb->transform(), rb->syncedPos_, rb->syncedAngle_});
+  else
+    UpdateFixture(c, FrameOf(c));
 }
 
 void PhysicsWorld::Rebuild(std::vector<Ref<Collider2D>>& rebuild) {
@@ -454,7 +460,7 @@ void PhysicsWorld::SyncTransforms() {
   freshColliders_.clear();
   for (Rigidbody2D* rb : rigidbodies_) SyncBody(rb);
   std::vector<Ref<Collider2D>> rebuild;
-  for (Collider2D* c : colliders_) SyncCollider(c, rebuild);
+  for (Collider2D* c : colliders_) SyncCollider(c, rebuild, true);
   Rebuild(rebuild);
 }
 
@@ -468,7 +474,7 @@ void PhysicsWorld::SyncFresh() {
     if (Rigidbody2D* rb = ref.get(); rb && rb->world_ == this) SyncBody(rb);
   std::vector<Ref<Collider2D>> rebuild;
   for (auto& ref : colliders)
-    if (Collider2D* c = ref.get(); c && c->world_ == this) SyncCollider(c, rebuild);
+    if (Collider2D* c = ref.get(); c && c->world_ == this) SyncCollider(c, rebuild, false);
   Rebuild(rebuild);
 }
 
@@ -637,20 +643,24 @@ void PhysicsWorld::ProcessEvents(std::vector<ContactEvent>& events, bool deliver
 }
 
 void PhysicsWorld::DeliverStays() {
-  std::vector<PairKey> keys;
+  // Deliver looks the pair up again: one that a callback ended gets nothing more.
+  struct Stay {
+    PairKey key;
+    Ref<Collider2D> a, b;
+  };
+  std::vector<Stay> stays;
   for (auto& [key, p] : pairs_)
-    if (p.trigger && !p.fresh) keys.push_back(key);
-  for (const PairKey& key : keys) {
-    auto it = pairs_.find(key);
-    if (it == pairs_.end()) continue;
-    const Ref<Collider2D> a = it->second.a, b = it->second.b;
-    Deliver(a, b, Callback::TriggerStay, &key);
-    Deliver(b, a, Callback::TriggerStay, &key);
+    if (p.trigger && !p.fresh) stays.push_back({key, p.a, p.b});
+  for (const Stay& s : stays) {
+    Deliver(s.a, s.b, Callback::TriggerStay, &s.key);
+    Deliver(s.b, s.a, Callback::TriggerStay, &s.key);
   }
   for (auto& [key, p] : pairs_) p.fresh = false;
 }
 
-void PhysicsWorld::Deliver(Ref<Collider2D> self, Ref<Collider2D> other, Callback kind, const PairKey* key) {
+void PhysicsWorld::Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& other, Callback kind,
+                           const PairKey* key) {
+  // self and other are copies the caller holds: a callback may end the pair they came from.
   // Every check is made again after each callback: it may have destroyed, disabled or moved anything.
   // Pairs end rarely, so the table is searched only when some pair has ended since the last look.
   std::uint64_t seen = pairsEnded_;

@@ -105,7 +105,8 @@ private:
   void UpdateFixture(Collider2D* c, const detail::BodyFrame& frame);
   detail::BodyFrame FrameOf(const Collider2D* c) const;
   void SyncBody(Rigidbody2D* rb);
-  void SyncCollider(Collider2D* c, std::vector<Ref<Collider2D>>& rebuild);
+  // With bodiesSynced every rigidbody was synced just before: its pose is the one it last took.
+  void SyncCollider(Collider2D* c, std::vector<Ref<Collider2D>>& rebuild, bool bodiesSynced);
   void Rebuild(std::vector<Ref<Collider2D>>& rebuild);
   void SyncFresh();
   void PrepareQuery();
@@ -118,7 +119,7 @@ private:
   void FlushOutOfStep(bool notify);
   void ProcessEvents(std::vector<ContactEvent>& events, bool deliver);
   void DeliverStays();
-  void Deliver(Ref<Collider2D> self, Ref<Collider2D> other, Callback kind, const PairKey* key);
+  void Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& other, Callback kind, const PairKey* key);
   void Release();
   bool Accepts(const Collider2D* c, int layerMask, bool hitTriggers) const;
   void SortByDistance(std::vector<Collider2D*>& out, Vec2 point) const;

@@ -123,4 +123,54 @@ TEST_F(FramePassTest, DestroyingRightAwayInsideAPassSkipsTheDestroyed) {
   EXPECT_EQ(Frame(), (V{"a", "b", "d"}));
 }
 
+// Every way a component type can have its own update calls: each must still be called, on copies
+// too, while the types without them are left out of the passes.
+class PublicUpdate : public Cloneable<PublicUpdate> {
+public:
+  void Update() override { g_calls->push_back("public:update"); }
+};
+class ProtectedUpdate : public Cloneable<ProtectedUpdate> {
+protected:
+  void Update() override { g_calls->push_back("protected:update"); }
+};
+class PrivateLate : public Cloneable<PrivateLate> {
+private:
+  void LateUpdate() override { g_calls->push_back("private:late"); }
+};
+class Middle : public Cloneable<Middle> {
+protected:
+  void FixedUpdate() override { g_calls->push_back("middle:fixed"); }
+};
+class Leaf : public Cloneable<Leaf, Middle> {};  // Middle's FixedUpdate is its own
+class Undeclared : public PublicUpdate {          // no Cloneable of its own (its copies are PublicUpdates)
+protected:
+  void LateUpdate() override { g_calls->push_back("undeclared:late"); }
+};
+class Silent : public Cloneable<Silent> {};
+
+TEST_F(FramePassTest, EveryKindOfOwnUpdateCallIsCalled) {
+  GameObject* o = scene.CreateObject("o");
+  o->AddComponent<Silent>();
+  o->AddComponent<PublicUpdate>();
+  o->AddComponent<ProtectedUpdate>();
+  o->AddComponent<PrivateLate>();
+  o->AddComponent<Leaf>();
+  scene.CreateObject("u")->AddComponent<Undeclared>();
+  const V expected{"middle:fixed", "public:update", "protected:update", "private:late"};
+  calls.clear();
+  scene.Frame(0.02f);
+  EXPECT_EQ(calls, (V{"middle:fixed", "public:update", "protected:update", "public:update", "private:late",
+                      "undeclared:late"}));
+  scene.DestroyImmediate(scene.Find("u"));
+  scene.Instantiate(*o);
+  calls.clear();
+  scene.Frame(0.02f);
+  V twice;
+  for (const char* pass : {":fixed", ":update", ":late"})
+    for (int copy = 0; copy < 2; ++copy)
+      for (auto& c : expected)
+        if (c.find(pass) != std::string::npos) twice.push_back(c);
+  EXPECT_EQ(calls, twice);
+}
+
 }  // namespace
