@@ -145,7 +145,10 @@ const std::string& Component::name() const { return object_->name; }
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  if (object_) object_->scene_->LiveChanged();
+  if (object_) {
+    object_->scene_->LiveChanged();
+    if (on) object_->scene_->StartableChanged();
+  }
   if (!object_ || !object_->activeInHierarchy() || destroyed_) return;
   if (on)
     object_->scene_->CallEnable(this);
@@ -166,6 +169,7 @@ void GameObject::RefreshActiveInHierarchy() {
   if (now == activeInHierarchy_) return;  // the children already agree with it
   activeInHierarchy_ = now;
   scene_->LiveChanged();
+  if (now) scene_->StartableChanged();
   for (Transform* c : transform.children_) c->object_->RefreshActiveInHierarchy();
 }
 

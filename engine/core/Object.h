@@ -110,14 +110,16 @@ public:
   virtual void RemapReferences(const class CloneMap&) {}
 
   std::shared_ptr<const bool> lifeToken() const { return life_; }
+  // Whether the component's type has contact callbacks of its own (the others do nothing).
+  bool hasContactCalls() const { return frameCalls_.contacts; }
 
 protected:
-  // Which of the frame's update calls the component's type has of its own: the frame passes skip
-  // the others, which do nothing. Cloneable declares them for its type; a component whose type
-  // nobody declared gets every call.
+  // Which of the frame's update calls (and contact callbacks) the component's type has of its own:
+  // the frame passes and contact deliveries skip the others, which do nothing. Cloneable declares
+  // them for its type; a component whose type nobody declared gets every call.
   struct FrameCalls {
     const std::type_info* type = nullptr;
-    bool fixedUpdate = true, update = true, lateUpdate = true;
+    bool fixedUpdate = true, update = true, lateUpdate = true, contacts = true;
   };
   void DeclareFrameCalls(const FrameCalls& calls) { frameCalls_ = calls; }
 
@@ -177,6 +179,22 @@ private:
   static constexpr bool OwnLateUpdate(int) { return !std::is_same_v<P, void (Component::*)()>; }
   template <class T>
   static constexpr bool OwnLateUpdate(...) { return true; }
+  template <class T, class P = decltype(&T::OnTriggerEnter2D)>
+  static constexpr bool OwnTriggerEnter(int) { return !std::is_same_v<P, void (Component::*)(Collider2D&)>; }
+  template <class T>
+  static constexpr bool OwnTriggerEnter(...) { return true; }
+  template <class T, class P = decltype(&T::OnTriggerStay2D)>
+  static constexpr bool OwnTriggerStay(int) { return !std::is_same_v<P, void (Component::*)(Collider2D&)>; }
+  template <class T>
+  static constexpr bool OwnTriggerStay(...) { return true; }
+  template <class T, class P = decltype(&T::OnTriggerExit2D)>
+  static constexpr bool OwnTriggerExit(int) { return !std::is_same_v<P, void (Component::*)(Collider2D&)>; }
+  template <class T>
+  static constexpr bool OwnTriggerExit(...) { return true; }
+  template <class T, class P = decltype(&T::OnCollisionEnter2D)>
+  static constexpr bool OwnCollisionEnter(int) { return !std::is_same_v<P, void (Component::*)(Collider2D&)>; }
+  template <class T>
+  static constexpr bool OwnCollisionEnter(...) { return true; }
 
   static typename Component::FrameCalls OwnFrameCalls() {
     typename Component::FrameCalls calls;
@@ -184,6 +202,8 @@ private:
     calls.fixedUpdate = OwnFixedUpdate<Derived>(0);
     calls.update = OwnUpdate<Derived>(0);
     calls.lateUpdate = OwnLateUpdate<Derived>(0);
+    calls.contacts = OwnTriggerEnter<Derived>(0) || OwnTriggerStay<Derived>(0) || OwnTriggerExit<Derived>(0) ||
+                     OwnCollisionEnter<Derived>(0);
     return calls;
   }
   bool frameCallsDeclared_ = (this->DeclareFrameCalls(OwnFrameCalls()), true);

@@ -62,6 +62,7 @@ void Scene::Register(Component* c) {
   components_.push_back(c);
   pendingStart_.push_back(c);
   LiveChanged();
+  StartableChanged();
 }
 
 void Scene::CallEnable(Component* c) {
@@ -259,8 +260,8 @@ void Scene::ForEachLive(Pass pass, F&& f) {
 
 void Scene::RunStarts() {
   // Nothing waiting can have become startable without a change since the last look.
-  if (startsCheckedAt_ == liveVersion_) return;
-  startsCheckedAt_ = liveVersion_;
+  if (startsCheckedAt_ == startableVersion_) return;
+  startsCheckedAt_ = startableVersion_;
   // Starting may create components; they wait for the next frame.
   std::vector<Component*> batch;
   batch.swap(pendingStart_);
@@ -381,16 +382,21 @@ bool Scene::Resume(Routine& r) {
 void Scene::ResumeRoutines(bool endOfFrame) {
   const size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
-    Routine r = routines_[i];
-    if (r.dead) continue;
-    if (r.ownerLife.expired() || !r.handle || r.handle.done()) {
-      routines_[i].dead = true;
+    Routine& cur = routines_[i];
+    if (cur.dead) continue;
+    if (cur.ownerLife.expired() || !cur.handle || cur.handle.done()) {
+      cur.dead = true;
       continue;
     }
     // A routine waits while its owner is inactive? Deactivation stops it, so it is dead already.
-    auto& w = r.handle.promise().wait;
+    auto& w = cur.handle.promise().wait;
     bool ready = false;
     using K = WaitCondition::Kind;
+    // A predicate is our caller's code: it may start routines (and move the list) or stop this one,
+    // which is resumed as it was before the predicate ran.
+    Routine r;
+    const bool asks = w.kind == K::Until || w.kind == K::Ready;
+    if (asks) r = cur;
     switch (w.kind) {
       case K::EndOfFrame: ready = endOfFrame; break;
       case K::None: ready = !endOfFrame; break;
@@ -402,6 +408,7 @@ void Scene::ResumeRoutines(bool endOfFrame) {
       case K::Child: ready = !endOfFrame && (!w.childDone || *w.childDone); break;
     }
     if (!ready) continue;
+    if (!asks) r = routines_[i];  // a copy: the routine itself may start routines
     if (!Resume(r)) {
       for (auto& x : routines_)
         if (x.handle == r.handle) x.dead = true;

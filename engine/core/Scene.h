@@ -107,6 +107,8 @@ private:
   // A component may have started or stopped being live (started, enabled, active, not destroyed),
   // or the component list changed.
   void LiveChanged() { ++liveVersion_; }
+  // A waiting component may have become startable (added, enabled, or its object activated).
+  void StartableChanged() { ++startableVersion_; }
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
@@ -121,6 +123,7 @@ private:
   // listed again after any change; RunStarts looks at its waiting list again only after a change.
   std::uint64_t liveVersion_ = 0;
   std::uint64_t liveListedAt_ = ~std::uint64_t{0};
+  std::uint64_t startableVersion_ = 0;
   std::uint64_t startsCheckedAt_ = ~std::uint64_t{0};
   std::vector<size_t> live_[3];
 };

@@ -685,7 +685,7 @@ void PhysicsWorld::Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& o
     for (size_t i = 0; i < obj->components().size(); ++i) {
       if (obj->destroyed() || !obj->activeInHierarchy()) break;
       Component* comp = obj->components()[i].get();
-      if (comp->destroyed()) continue;
+      if (comp->destroyed() || !comp->hasContactCalls()) continue;
       Collider2D& o = *other.get();
       switch (kind) {
         case Callback::TriggerEnter: comp->OnTriggerEnter2D(o); break;

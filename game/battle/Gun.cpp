@@ -102,9 +102,14 @@ bool Gun::InTargetYRange(engine::Vec2 point) const {
 bool Gun::InTargetRange(Hp* _target) const {
   if (!_target) return false;
   const engine::Vec2 p = _target->transform().position().xy();
+  // The windows of InTargetXRange and InTargetYRange, from one look at where the gun stands.
+  const engine::Vec2 d = p - MainPos();
+  const float r = std::fabs(rangeX);
+  if (!(isEnemy ? (d.x >= -r && d.x <= 0) : (d.x >= 0 && d.x <= r))) return false;
   auto* field = IBattleField::Current();
-  if (dynamic_cast<SpawnCharacter*>(_target) || (field && field->IsMergeBase(_target))) return InTargetXRange(p);
-  return InTargetXRange(p) && InTargetYRange(p);
+  if ((field && field->IsMergeBase(_target)) || dynamic_cast<SpawnCharacter*>(_target)) return true;
+  const RangeY w = GetTargetRangeY();
+  return d.y >= w.x && d.y <= w.y;
 }
 
 bool Gun::ChekTarget() const {
@@ -121,8 +126,9 @@ void Gun::FindTarget() {
   // Without a type filter every target may be damaged: no predicate to call per candidate.
   const CanTargetFn pred = UseTargetTypeFilter() ? CanTargetFn([this](Hp* h) { return CanDamage(h); }) : CanTargetFn();
   const engine::Vec2 pos = MainPos();
-  target = isEnemy ? field->FindNearPlayerSoldier(pos, rangeX, GetTargetRangeY(), false, pred)
-                   : field->FindNearEnemySoldier(pos, rangeX, GetTargetRangeY(), true, pred);
+  Hp* found = isEnemy ? field->FindNearPlayerSoldier(pos, rangeX, GetTargetRangeY(), false, pred)
+                      : field->FindNearEnemySoldier(pos, rangeX, GetTargetRangeY(), true, pred);
+  if (target.get() != found) target = found;  // most steps find the one it has
 }
 
 engine::Vec2 Gun::GetTargetPoint(Hp* _target) const {

@@ -138,15 +138,27 @@ bool MergeManager::SoldierType::UseSorted(float rangeX) {
 }
 
 void MergeManager::SoldierType::Sort() {
-  sorted_.resize(characaters.size());
-  sortedAllStill_ = true;
-  for (size_t i = 0; i < characaters.size(); ++i) {
-    const engine::Vec2 p = PositionOf(characaters[i]);
-    sorted_[i] = {p.x, p.y, static_cast<int>(i),
-                  GameManager::playing && characaters[i]->model == Characater::Model::Ground};
-    sortedAllStill_ = sortedAllStill_ && sorted_[i].still;
+  auto byX = [](const Slot& a, const Slot& b) { return a.x < b.x; };
+  const bool sameList = !sortedDirty_ && sorted_.size() == characaters.size();
+  if (!sameList) {
+    sorted_.resize(characaters.size());
+    for (size_t i = 0; i < characaters.size(); ++i) sorted_[i].index = static_cast<int>(i);
   }
-  std::sort(sorted_.begin(), sorted_.end(), [](const Slot& a, const Slot& b) { return a.x < b.x; });
+  // The same units as last step: refreshed in last step's order, which units that hardly moved
+  // leave nearly sorted (a few swaps instead of a full sort).
+  sortedAllStill_ = true;
+  for (Slot& s : sorted_) {
+    const Characater* c = characaters[static_cast<size_t>(s.index)];
+    const engine::Vec2 p = PositionOf(c);
+    s = {p.x, p.y, s.index, GameManager::playing && c->model == Characater::Model::Ground};
+    sortedAllStill_ = sortedAllStill_ && s.still;
+  }
+  if (sameList) {
+    for (size_t i = 1; i < sorted_.size(); ++i)
+      for (size_t j = i; j > 0 && byX(sorted_[j], sorted_[j - 1]); --j) std::swap(sorted_[j], sorted_[j - 1]);
+  } else {
+    std::sort(sorted_.begin(), sorted_.end(), byX);
+  }
   sortedAt_ = scene->time.fixedTime;
   sortedFrame_ = scene->time.frameCount;
   sortedDirty_ = false;

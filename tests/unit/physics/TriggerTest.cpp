@@ -226,3 +226,34 @@ TEST_F(TriggerTest, ChildTouchAreaReportsToItsObjectAndToTheBodysObject) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Contact callbacks reach components whose type has its own, however it declares them; a type
+// with none of its own is passed over.
+class ProtectedEnter : public Cloneable<ProtectedEnter> {
+public:
+  int enters = 0;
+
+protected:
+  void OnTriggerEnter2D(Collider2D&) override { ++enters; }
+};
+class InheritsEnter : public Cloneable<InheritsEnter, ProtectedEnter> {};
+class NoContacts : public Cloneable<NoContacts> {};
+
+TEST_F(TriggerTest, CallbacksReachEveryTypeThatHasThemOfItsOwn) {
+  Place(5, 0);
+  auto* own = mover->AddComponent<ProtectedEnter>();
+  mover->AddComponent<NoContacts>();
+  auto* inherited = zone->AddComponent<InheritsEnter>();
+  Steps(2);
+  EXPECT_EQ(own->enters, 1);
+  EXPECT_EQ(inherited->enters, 1);
+  EXPECT_EQ(moverRec->Count("enter"), 1u);
+  EXPECT_FALSE(mover->GetComponent<NoContacts>()->hasContactCalls());
+  EXPECT_TRUE(own->hasContactCalls());
+}
+
+}  // namespace
+}  // namespace physics_test
