@@ -166,29 +166,30 @@ void MergeManager::SoldierType::Sort() {
 
 Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight,
                                                 const CanTargetFn& canTarget) {
-  indexCash = -1;
-  distanceCash = 10000;
+  // The search keeps its state in locals and leaves it in the caches at the end.
+  int index = -1;
+  float best = 10000, last = cash2;
   // Nearest first; on equal distance the earlier unit of the list (the first born).
-  auto consider = [&](size_t i, const engine::Vec2& p) {
-    Characater* u = characaters[i];
+  auto consider = [&](size_t i, engine::Vec2 p) {
     // The windows are cheap and the predicate is not; the order does not change the answer.
     if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) return;
-    if (canTarget && !canTarget(u)) return;
+    if (canTarget && !canTarget(characaters[i])) return;
     const float dx = p.x - pos.x, dy = p.y - pos.y;
-    cash2 = std::sqrt(dx * dx + dy * dy);
-    if (cash2 < distanceCash || (cash2 == distanceCash && indexCash >= 0 && static_cast<int>(i) < indexCash)) {
-      distanceCash = cash2;
-      indexCash = static_cast<int>(i);
+    last = std::sqrt(dx * dx + dy * dy);
+    if (last < best || (last == best && index >= 0 && static_cast<int>(i) < index)) {
+      best = last;
+      index = static_cast<int>(i);
     }
   };
   if (UseSorted(rangeX)) {
     // Outward from the searcher along x: a unit dx away is at least dx away, so once the x
     // distance passes the nearest found (by more than the margin when something moves) the rest
-    // of the window can only be farther. Equal distances are all still visited.
+    // of the window can only be farther. Equal distances are all still visited. When nothing
+    // moves, the walk starts at the searcher's own x: behind it nobody is in the window.
     const float r = std::fabs(rangeX);
-    const float lo = (forwardRight ? pos.x : pos.x - r) - kSortMargin;
-    const float hi = (forwardRight ? pos.x + r : pos.x) + kSortMargin;
     const float slack = sortedAllStill_ ? 0.f : kSortMargin;
+    const float lo = (forwardRight ? pos.x - slack : pos.x - r - kSortMargin);
+    const float hi = (forwardRight ? pos.x + r + kSortMargin : pos.x + slack);
     const float ylo = pos.y + rangeY.x - kSortMargin, yhi = pos.y + rangeY.y + kSortMargin;
     auto visit = [&](const Slot& s) {
       if (s.y < ylo || s.y > yhi) return;
@@ -198,21 +199,24 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
     if (forwardRight) {
       auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo, [](const Slot& s, float x) { return s.x < x; });
       for (; it != sorted_.end() && it->x <= hi; ++it) {
-        if (it->x - slack - pos.x > distanceCash) break;
+        if (it->x - slack - pos.x > best) break;
         visit(*it);
       }
     } else {
       auto it = std::upper_bound(sorted_.begin(), sorted_.end(), hi, [](float x, const Slot& s) { return x < s.x; });
       while (it != sorted_.begin()) {
         --it;
-        if (it->x < lo || pos.x - (it->x + slack) > distanceCash) break;
+        if (it->x < lo || pos.x - (it->x + slack) > best) break;
         visit(*it);
       }
     }
   } else {
     for (size_t i = 0; i < characaters.size(); ++i) consider(i, PositionOf(characaters[i]));
   }
-  return indexCash < 0 ? nullptr : characaters[static_cast<size_t>(indexCash)];
+  indexCash = index;
+  distanceCash = best;
+  cash2 = last;
+  return index < 0 ? nullptr : characaters[static_cast<size_t>(index)];
 }
 
 const std::vector<Hp*>& MergeManager::SoldierType::FindTargets(engine::Vec2 pos, float distance) {

@@ -149,19 +149,19 @@ Characater* Reference(const std::vector<Characater*>& units, engine::Vec2 pos, f
 
 // Random searches from inside fixed steps against the plain rule. In a battle ground units are
 // read at their sorted points and an aircraft moves within the step.
-void ProbeABigSide(SearchTest& t, bool battle) {
-  std::mt19937 rnd(battle ? 5 : 3);
+void ProbeABigSide(SearchTest& t, bool battle, bool withPlane) {
+  std::mt19937 rnd(battle ? (withPlane ? 5 : 9) : 3);
   std::uniform_real_distribution<float> x(0.6f, 4.f), y(-3.f, 3.f);
   for (int i = 0; i < 40; ++i) t.Enemy({x(rnd), y(rnd)});
   // Two at exactly the same point: the first born must win from either order.
   auto* twinA = t.Enemy({2.f, 0.5f});
   auto* twinB = t.Enemy({2.f, 0.5f});
-  Characater* plane = battle ? t.a.PlaceEnemy("Heavy_8", {2.5f, 1.f}) : nullptr;
-  if (battle) {
+  Characater* plane = withPlane ? t.a.PlaceEnemy("Heavy_8", {2.5f, 1.f}) : nullptr;
+  if (withPlane) {
     ASSERT_NE(plane, nullptr);
     ASSERT_EQ(plane->model, Characater::Model::AirCraft);
-    GameManager::playing = true;
   }
+  if (battle) GameManager::playing = true;
   auto* obj = t.a.scene().CreateObject("Prober");
   auto* p = obj->AddComponent<Prober>();
   int checked = 0, found = 0;
@@ -171,7 +171,7 @@ void ProbeABigSide(SearchTest& t, bool battle) {
       // The physics pushes the overlapping twins apart between steps; put them back together.
       twinA->transform().SetPosition({2.f, 0.5f, 0});
       twinB->transform().SetPosition({2.f, 0.5f, 0});
-    } else {
+    } else if (plane) {
       // The step's order is made by the first search; then the aircraft moves by hand, as it
       // does in its own step, one way or the other.
       t.m().enemy.FindNear({0, 0}, 1.f, TargetSearch::Unlimited(), true);
@@ -191,6 +191,14 @@ void ProbeABigSide(SearchTest& t, bool battle) {
       ++checked;
       if (got) ++found;
     }
+    // Searchers standing level with a unit along x: the window's near end is included.
+    for (Characater* u : std::vector<Characater*>(t.m().enemy.characaters)) {
+      const engine::Vec2 at = u->transform().position().xy() + engine::Vec2{0, 0.3f};
+      for (const bool right : {true, false}) {
+        EXPECT_EQ(t.m().enemy.FindNear(at, 1.f, TargetSearch::Unlimited(), right),
+                  Reference(t.m().enemy.characaters, at, 1.f, TargetSearch::Unlimited(), right, CanTargetFn()));
+      }
+    }
     if (plane) {
       // Right beside the aircraft where it is now, wherever the step's sort saw it.
       const engine::Vec2 at = plane->transform().position().xy();
@@ -207,7 +215,8 @@ void ProbeABigSide(SearchTest& t, bool battle) {
   EXPECT_GT(found, checked / 4);
 }
 
-TEST_F(SearchTest, ABigSideAnswersInsideAFixedStepExactlyAsThePlainRule) { ProbeABigSide(*this, false); }
-TEST_F(SearchTest, ABigSideInABattleAnswersAsThePlainRuleWhileAnAircraftMoves) { ProbeABigSide(*this, true); }
+TEST_F(SearchTest, ABigSideAnswersInsideAFixedStepExactlyAsThePlainRule) { ProbeABigSide(*this, false, false); }
+TEST_F(SearchTest, ABigSideInABattleOfGroundUnitsAnswersAsThePlainRule) { ProbeABigSide(*this, true, false); }
+TEST_F(SearchTest, ABigSideInABattleAnswersAsThePlainRuleWhileAnAircraftMoves) { ProbeABigSide(*this, true, true); }
 
 }  // namespace
