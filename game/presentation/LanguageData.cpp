@@ -155,10 +155,19 @@ void LanguageData::ReadExtras(const nlohmann::json& json, const std::string& fil
                          ", Range_n and Heavy_n; UI texts start with \"ui.\")");
     const auto text = root.Required<std::string>(key);
     if (text.empty()) root.Fail(key, "the text of " + key + " is empty");
-    extras[key] = text;
+    // Extra files are written by different hands; a key twice would make one of them silently lose.
+    if (!extras.emplace(key, text).second) root.Fail(key, "is already given by an earlier extra file");
   }
-  for (const auto& key : merge)
-    if (!extras.count(key)) root.Fail(key, "the merge name " + key + " is missing");
+}
+
+void LanguageData::CheckExtras(const std::string& file) const {
+  nlohmann::json empty = nlohmann::json::object();
+  ContentNode root(empty, file, "");
+  for (const auto& c : MergeCategories())
+    for (int level = 1; level <= kMergeLevels; ++level) {
+      const std::string key = c + "_" + std::to_string(level);
+      if (!extras.count(key)) root.Fail(key, "the merge name " + key + " is missing");
+    }
   for (const auto& key : RequiredUiKeys())
     if (!extras.count("ui." + key)) root.Fail("ui." + key, "the UI text ui." + key + " is missing");
 }
@@ -206,10 +215,16 @@ LanguageMainData LanguageMainData::Load(const std::filesystem::path& contentDir)
   if (languages.empty()) root.Fail("datas", "must list at least one language");
   for (const auto& lang : languages) {
     const std::string table = "lang/" + lang.Required<std::string>("table");
-    const std::string extra = "lang/" + lang.Required<std::string>("extra");
+    // "extras": the files of texts beyond the keyed table, one per part of the game.
+    const auto extraFiles = lang.Required<std::vector<std::string>>("extras");
+    if (extraFiles.empty()) lang.Fail("extras", "must list at least one file");
     lang.Finish();
     auto data = LanguageData::FromJson(LoadContentFile(contentDir, table), table);
-    data.ReadExtras(LoadContentFile(contentDir, extra), extra);
+    for (const auto& name : extraFiles) {
+      const std::string extra = "lang/" + name;
+      data.ReadExtras(LoadContentFile(contentDir, extra), extra);
+    }
+    data.CheckExtras("lang/" + extraFiles.front());
     m.datas.push_back(std::move(data));
   }
   const auto index = root.Object("index");

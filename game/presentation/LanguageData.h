@@ -57,9 +57,12 @@ public:
   // Reads a table; `file` names it in errors. Every key of every enumeration must be present,
   // in order, with a text.
   static LanguageData FromJson(const nlohmann::json& json, const std::string& file);
-  // Reads the extra texts into `extras`: Melee/Range/Heavy levels 1..kMergeLevels and the UI
-  // texts of RequiredUiKeys() are required; further "ui." texts are allowed.
+  // Adds one file of extra texts to `extras` (merge names and "ui." texts); a key that an earlier
+  // file gave is an error.
   void ReadExtras(const nlohmann::json& json, const std::string& file);
+  // After every extra file: Melee/Range/Heavy levels 1..kMergeLevels and the UI texts of
+  // RequiredUiKeys() must be present.
+  void CheckExtras(const std::string& file) const;
 
   static constexpr int kMergeLevels = 10;
   static const std::vector<std::string>& MergeCategories();  // "Melee", "Range", "Heavy"

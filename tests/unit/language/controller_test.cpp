@@ -133,7 +133,7 @@ struct TwoLanguages : ::testing::Test {
   }
   void WriteMain(int defaultIndex) {
     WriteJson(content.path() / "lang/main.json",
-              {{"datas", {{{"table", "fa.json"}, {"extra", "fa_merge.json"}}, {{"table", "xx.json"}, {"extra", "fa_merge.json"}}}},
+              {{"datas", {{{"table", "fa.json"}, {"extras", {"fa_merge.json"}}}, {{"table", "xx.json"}, {"extras", {"fa_merge.json"}}}}},
                {"index", {{"defaultValue", defaultIndex}}}});
   }
 };

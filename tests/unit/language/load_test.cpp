@@ -92,6 +92,7 @@ TEST_P(ExtraErrors, NameTheFileAndTheKey) {
   LanguageData d;
   try {
     d.ReadExtras(extra, "lang/fa_merge.json");
+    d.CheckExtras("lang/fa_merge.json");
     FAIL() << "the broken file was accepted";
   } catch (const ContentError& e) {
     const std::string message = e.what();
@@ -117,6 +118,23 @@ TEST(ExtraTexts, FurtherUiTextsAreAllowed) {
   d.ReadExtras(extra, "lang/fa_merge.json");
   EXPECT_EQ(d.extras.at("ui.Season_ends"), "پایان فصل");
   EXPECT_EQ(d.extras.size(), 3u * LanguageData::kMergeLevels + LanguageData::RequiredUiKeys().size() + 1);
+}
+
+TEST(ExtraTexts, ASecondFileAddsTextsButMayNotRepeatAKey) {
+  const auto extra = ReadJson(ContentDir() / "lang/fa_merge.json");
+  LanguageData d;
+  d.ReadExtras(extra, "lang/fa_merge.json");
+  d.ReadExtras(json{{"ui.Season_ends", "پایان فصل"}}, "lang/fa_more.json");
+  d.CheckExtras("lang/fa_merge.json");
+  EXPECT_EQ(d.extras.at("ui.Season_ends"), "پایان فصل");
+  try {
+    d.ReadExtras(json{{"ui.Sell", "فروش"}}, "lang/fa_other.json");
+    FAIL() << "a repeated key was accepted";
+  } catch (const ContentError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("lang/fa_other.json: ", 0), 0u) << message;
+    EXPECT_NE(message.find("ui.Sell"), std::string::npos) << message;
+  }
 }
 
 // The whole localization, as the game loads it.
@@ -168,7 +186,7 @@ TEST_F(MainFile, ADefaultIndexBeyondTheLanguagesIsAnError) {
   Copy("fa.json");
   Copy("fa_merge.json");
   WriteJson(content.path() / "lang/main.json",
-            {{"datas", {{{"table", "fa.json"}, {"extra", "fa_merge.json"}}}}, {"index", {{"defaultValue", 1}}}});
+            {{"datas", {{{"table", "fa.json"}, {"extras", {"fa_merge.json"}}}}}, {"index", {{"defaultValue", 1}}}});
   EXPECT_NE(LoadError().find("lang/main.json: /index/defaultValue"), std::string::npos);
   WriteJson(content.path() / "lang/main.json", {{"datas", json::array()}, {"index", {{"defaultValue", 0}}}});
   EXPECT_NE(LoadError().find("lang/main.json: /datas: must list at least one language"), std::string::npos);
