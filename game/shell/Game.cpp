@@ -23,6 +23,7 @@
 #include "game/merge/MergeScreens.h"
 #include "game/merge/MergeManager.h"
 #include "game/economy/EnergySystem.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
@@ -85,6 +86,7 @@ void Game::ResetStatics() {
   EnergySystem::ResetStatics();
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
+  PlayerEvents::Reset();
 }
 
 bool Game::Boot() {
