@@ -84,6 +84,7 @@ void MergeManager::Remove(bool isEnemySide, Characater* unit) { (isEnemySide ? e
 
 void MergeManager::StartWar() {
   if (GameManager::playing) return;
+  IBattleField::SetCurrent(this);
   manageSodier = false;
   GameManager::merge = true;
   GameManager::playing = true;

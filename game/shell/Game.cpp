@@ -18,6 +18,7 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/platform/Settings.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/LevelManager.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeScreens.h"
@@ -32,9 +33,12 @@
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/TimeLineManager.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/LaneBot.h"
+#include "game/shell/LaneBuild.h"
 #include "game/shell/Menus.h"
 #include "game/shell/SceneUi.h"
 #include "game/shell/Services.h"
@@ -261,6 +265,7 @@ void Game::BuildScene() {
   CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
+  BuildLane(scene, options_.contentDir);
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
@@ -271,8 +276,18 @@ void Game::BuildScene() {
   for (auto [slot, currency] : {std::pair{"CoinSlot", NameCurrency::Merge_Currency}, std::pair{"GemSlot", NameCurrency::Gem},
                                 std::pair{"CupSlot", NameCurrency::Cup}})
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
+  BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
+  // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true).
+  if (settings_->GetBool("lane.start", false)) {
+    auto* botObj = scene.CreateObject("LaneBot");
+    auto* bot = botObj->AddComponent<LaneBot>();
+    bot->startBattle = true;
+    bot->wave = settings_->GetInt("lane.wave", -1);
+    bot->buy = settings_->GetBool("lane.bot", false);
+    bot->closeResult = bot->buy;
+  }
 }
 
 void Game::Frame(float dt) { scene_.Frame(dt); }
@@ -301,5 +316,6 @@ nlohmann::json Game::Snapshot() const {
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  j["lane"] = LaneSnapshot();
   return j;
 }

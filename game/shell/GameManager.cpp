@@ -4,12 +4,16 @@
 #include "engine/platform/Device.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
+#include "game/battle/LevelManager.h"
 #include "game/online/Analytics.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/Enviroment.h"
+#include "game/progress/TimeLineManager.h"
+#include "game/progress/Upgrade.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/Services.h"
 
@@ -23,6 +27,10 @@ void GameManager::ResetStatics() {
   merge = false;
   energySystem = nullptr;
   mergeManager = nullptr;
+  level = nullptr;
+  upgrade = nullptr;
+  timeLine = nullptr;
+  enviroment = nullptr;
   shake = nullptr;
   effect = nullptr;
   tutorial = nullptr;
@@ -68,7 +76,8 @@ void GameManager::Awake() {
   }
   FindControllers(scene());
   InitControllers();
-  // The current era's display refresh joins here with the eras.
+  // The current era's display: the menu's stage arrows and the lane's bases.
+  if (timeLine && !timeLine->times.empty()) timeLine->now().UpdateShower();
   transform().SetParent(nullptr, true);
   auto& analytics = Analytics::Instance();
   analytics.onInitialized.Add(engine::Delegate<void(std::string, bool)>([](std::string sender, bool ok) {
@@ -82,6 +91,10 @@ void GameManager::Awake() {
 void GameManager::FindControllers(engine::Scene& scene) {
   // One line per long-lived controller, inactive objects included.
   mainMenu = scene.FindObjectOfType<MainMenu>(true);
+  timeLine = scene.FindObjectOfType<TimeLineManager>(true);
+  level = scene.FindObjectOfType<LevelManager>(true);
+  enviroment = scene.FindObjectOfType<Enviroment>(true);
+  upgrade = scene.FindObjectOfType<Upgrade>(true);
   shake = scene.FindObjectOfType<CameraShake>(true);
   effect = scene.FindObjectOfType<EffectManager>(true);
   tutorial = scene.FindObjectOfType<TutorialManager>(true);
@@ -92,7 +105,10 @@ void GameManager::InitControllers() {
   // Fixed order: tutorial, timeLine, level, mainMenu, upgrade, effect, dailyMission, mergeManager, card.
   // Later ones rely on earlier ones (the menu reads the current era).
   if (tutorial) tutorial->Init();
+  if (timeLine) timeLine->Init();
+  if (level) level->Init();
   if (mainMenu) mainMenu->Init();
+  if (upgrade) upgrade->Init();
   if (effect) effect->Init();
   if (mergeManager) mergeManager->Init();
 }
@@ -116,6 +132,7 @@ void GameManager::UpdateAction(State _state) {
         if (auto* d = Data::instance()) d->Save();
       }
       engine::log::Info(std::to_string(1080) + "+" + std::to_string(1920));
+      if (enviroment) enviroment->Show();
       break;
     case State::Card:
       save = true;

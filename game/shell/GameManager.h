@@ -11,10 +11,14 @@
 class CameraShake;
 class EffectManager;
 class EnergySystem;
+class Enviroment;
+class LevelManager;
 class MergeManager;
 class MainMenu;
 class SettingPage;
+class TimeLineManager;
 class TutorialManager;
+class Upgrade;
 
 class GameManager : public StateBase {
 public:
@@ -24,6 +28,10 @@ public:
   static inline bool playing = false;  // a battle is running
   static const std::array<std::string, 12> format;
   // Long-lived controllers join here, and in FindControllers/InitControllers, as they exist.
+  static inline LevelManager* level = nullptr;
+  static inline Upgrade* upgrade = nullptr;
+  static inline TimeLineManager* timeLine = nullptr;
+  static inline Enviroment* enviroment = nullptr;
   static inline CameraShake* shake = nullptr;
   static inline EffectManager* effect = nullptr;
   static inline TutorialManager* tutorial = nullptr;

@@ -1,0 +1,67 @@
+#include "game/progress/UnlockItem.h"
+
+#include "game/battle/Characater.h"
+#include "game/shell/GameManager.h"
+
+void UnlockItem::RemapReferences(const engine::CloneMap& map) {
+  name_txt = map.Remap(name_txt);
+  icon_img = map.Remap(icon_img);
+  priceShower = map.Remap(priceShower);
+  unlock_btn = map.Remap(unlock_btn);
+  lock_obj = map.Remap(lock_obj);
+  Unlock_obj = map.Remap(Unlock_obj);
+  hp_txt = map.Remap(hp_txt);
+  damage_txt = map.Remap(damage_txt);
+  power_txt = map.Remap(power_txt);
+}
+
+void UnlockItem::Listen(bool on) {
+  auto* cm = CurrencyManager::Instance();
+  if (!cm) return;
+  const engine::Delegate<void(BigDouble)> d(this, &UnlockItem::UpdateBtn);
+  if (listenedType_ >= 0) cm->RemoveEvent(listenedType_, d, nullptr);
+  listenedType_ = -1;
+  if (on && soldier) {
+    listenedType_ = soldier->price.type;
+    cm->AddEvent(listenedType_, d, nullptr);
+  }
+}
+
+void UnlockItem::OnEnable() { Listen(true); }
+void UnlockItem::OnDisable() { Listen(false); }
+
+void UnlockItem::Show(StageData::Soldier* _soldier) {
+  soldier = _soldier;
+  gameObject().SetActive(true);
+  Listen(true);
+  if (!soldier) return;
+  const Characater* unit = soldier->template_;
+  if (name_txt) name_txt->text = localize && soldier->name ? localize(soldier->name) : (unit ? unit->Name : std::string());
+  if (icon_img && unit) icon_img->sprite = unit->icon;
+  if (hp_txt) hp_txt->text = soldier->hp.FormatCash();
+  if (damage_txt) damage_txt->text = soldier->damage.FormatCash();
+  if (power_txt) power_txt->text = std::to_string(soldier->powerNeeded);
+  const bool open = soldier->unlock();
+  if (lock_obj) lock_obj->SetActive(!open);
+  if (Unlock_obj) Unlock_obj->SetActive(open);
+  if (!open) {
+    if (priceShower) priceShower->Show(soldier->price);
+    if (unlock_btn) {
+      unlock_btn->onClick.RemoveAllListeners();
+      unlock_btn->onClick.AddListener(this, &UnlockItem::Unlock);
+    }
+    UpdateBtn(soldier->price.nowValue());
+  }
+}
+
+void UnlockItem::UpdateBtn(BigDouble value) {
+  if (unlock_btn && soldier) unlock_btn->interactable = !soldier->unlock() && value >= soldier->price.count;
+}
+
+void UnlockItem::Unlock() {
+  if (!soldier || soldier->unlock()) return;
+  if (!soldier->price.Use("Unlock", gameObject().name)) return;
+  soldier->unlock(true);
+  Show(soldier);
+  GameManager::SaveData();
+}
