@@ -16,6 +16,9 @@ void UnlockItem::RemapReferences(const engine::CloneMap& map) {
 }
 
 void UnlockItem::Listen(bool on) {
+  // A row without its soldier (the pool's template at build time) listens to nothing and must not
+  // wake the currencies before the game manager has loaded the saves.
+  if (!soldier && listenedType_ < 0) return;
   auto* cm = CurrencyManager::Instance();
   if (!cm) return;
   const engine::Delegate<void(BigDouble)> d(this, &UnlockItem::UpdateBtn);

@@ -210,12 +210,12 @@ HudController* LaneScreens::BuildHud(engine::Scene& scene) {
   hud->root = b.Object(obj, "root", Place::Fill());
 
   // Top row under the header: pause at the left, the wave in the middle, the coins at the right.
-  hud->pause_btn = SpriteButton(b, hud->root, Box(20, 220, 124, 124), Sprite("hud/icon_pause", "ui/button_gray"), "pause_btn");
+  hud->pause_btn = SpriteButton(b, hud->root, Box(20, 220, 124, 124), Sprite("hud/icon_pause", "ui/button_gray"), "lanePause_btn");
   auto* wave = Picture(b, hud->root, Box(290, 218, 500, 132), Sprite("ui/panel_rounded"), "wave", kShade, false);
   Label(b, wave, Place::Pixels({300, 10, 180, 56}), UiText("Wave", "موج"), "caption", {38, TextAnchor::MiddleRight});
-  hud->wave_txt = Label(b, wave, Place::Pixels({214, 8, 90, 60}), "1", "wave_txt", {46, TextAnchor::MiddleCenter, true, false, kGold});
+  hud->wave_txt = Label(b, wave, Place::Pixels({214, 8, 90, 60}), "1", "laneWave_txt", {46, TextAnchor::MiddleCenter, true, false, kGold});
   Picture(b, wave, Place::Pixels({20, 14, 52, 52}), Sprite("hud/skull", "ui/circle"), "enemy_icon");
-  hud->countEnemy_txt = Label(b, wave, Place::Pixels({78, 8, 120, 60}), "0", "countEnemy_txt",
+  hud->countEnemy_txt = Label(b, wave, Place::Pixels({78, 8, 120, 60}), "0", "laneCountEnemy_txt",
                               {42, TextAnchor::MiddleLeft, true, false});
   Picture(b, wave, Place::Pixels({22, 78, 456, 36}), Sprite("hud/health_bar_back"), "bar_back", Color::White(), false);
   hud->waveBar_img = b.FilledImage(wave, Place::Pixels({22, 78, 456, 36}), Sprite("hud/health_bar_fill"),
@@ -225,7 +225,7 @@ HudController* LaneScreens::BuildHud(engine::Scene& scene) {
 
   auto* money = Picture(b, hud->root, Box(810, 218, 250, 104), Sprite("ui/panel_rounded"), "money", kShade, false);
   Picture(b, money, Place::Pixels({164, 14, 76, 76}), Sprite("ui/coin", "ui/circle"), "icon");
-  hud->money_txt = Label(b, money, Place::Pixels({14, 8, 146, 88}), "0", "money_txt",
+  hud->money_txt = Label(b, money, Place::Pixels({14, 8, 146, 88}), "0", "laneMoney_txt",
                          {54, TextAnchor::MiddleCenter, true, false, kGold});
   Label(b, hud->root, Box(790, 324, 290, 40), T(Default::Coins_collected), "money_caption", {28});
 
@@ -245,10 +245,8 @@ HudController* LaneScreens::BuildHud(engine::Scene& scene) {
   // More than one food a second: the chevrons run along the bar.
   auto* fast = Picture(b, meter, Place::Pixels({560, 16, 200, 54}), Sprite("hud/speed_max", "ui/arrow"), "speedMax_img");
   {
-    auto clip = std::make_shared<engine::AnimationClip>("Run", 0.8f, true);
-    clip->AddCurve("", engine::ClipProperty::ColorA, engine::Curve({{0, 0.35f}, {0.4f, 1}, {0.8f, 0.35f}}));
     auto* ani = fast->gameObject().AddComponent<engine::Animator>();
-    ani->AddState("Run", clip);
+    ani->AddState("Run", PulseClip("Run", 0.15f, 0.6f));
   }
   hud->speedMax_img = fast;
 
@@ -262,15 +260,15 @@ HudController* LaneScreens::BuildHud(engine::Scene& scene) {
   hud->poolShowers = Korvel::Tool::ObjectPool<CardSelectShower>(first, &row->transform, 3, false);
 
   // The pause panel, over everything.
-  hud->pausePanel = b.Object(layers.popups, "pausePanel", Place::Fill());
+  hud->pausePanel = b.Object(layers.popups, "lanePausePanel", Place::Fill());
   b.Image(hud->pausePanel, Place::Fill(), {}, Color{0, 0, 0, 0.6f}, "Backdrop");
   auto* sheet = b.Image(hud->pausePanel, Box(190, 560, 700, 760), Sprite("hud/result_panel", "ui/panel_rounded"),
                         Color::White(), "Panel");
-  Label(b, sheet, Place::Pixels({90, 46, 520, 100}), T(Default::Pause), "title_txt", {64, TextAnchor::MiddleCenter, true});
+  Label(b, sheet, Place::Pixels({90, 46, 520, 100}), T(Default::Pause), "lanePauseTitle_txt", {64, TextAnchor::MiddleCenter, true});
   hud->continue_btn = BigButton(b, sheet, Box(130, 260, 440, 140), "hud/big_button_green", "ui/button_green", "",
-                                T(Default::Continu), "continue_btn", 56);
+                                T(Default::Continu), "laneContinue_btn", 56);
   hud->mainMenu_btn = BigButton(b, sheet, Box(130, 460, 440, 140), "hud/big_button_orange", "ui/button_orange", "",
-                                T(Default::Mainmenu), "mainMenu_btn", 50);
+                                T(Default::Mainmenu), "laneMainMenu_btn", 50);
   hud->pausePanel->SetActive(false);
   hud->root->SetActive(false);
   return hud;
@@ -305,7 +303,7 @@ LaneMenuPanel* LaneScreens::BuildMenu(engine::Scene& scene, MainMenu& menu) {
 
   auto* selector = Picture(b, main, Box(240, 352, 600, 150), Sprite("ui/panel_rounded"), "wave_selector", kShade, false);
   Label(b, selector, Place::Pixels({170, 4, 260, 50}), UiText("Wave", "موج"), "caption", {36});
-  menu.wave_txt = Label(b, selector, Place::Pixels({160, 52, 280, 86}), "1 / 1", "wave_txt",
+  menu.wave_txt = Label(b, selector, Place::Pixels({160, 52, 280, 86}), "1 / 1", "laneMenuWave_txt",
                         {60, TextAnchor::MiddleCenter, true, false, kGold});
   // Right to left: the next wave is to the left.
   menu.prev_btn = SpriteButton(b, selector, Box(476, 22, 108, 108), Sprite("hud/arrow_button", "ui/arrow"), "prev_btn");
@@ -403,7 +401,7 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
   b.Image(up->root, Place::Pixels({0, SceneUi::kHeaderHeight, 1080, 1920 - SceneUi::kHeaderHeight - SceneUi::kFooterHeight}),
           {}, Color{0, 0, 0, 0.6f}, "Backdrop");
   auto* sheet = b.Image(up->root, Box(60, 215, 960, 1440), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "Panel");
-  up->title_txt = Label(b, sheet, Place::Pixels({140, 90, 680, 110}), T(Default::Upgrades), "title_txt",
+  up->title_txt = Label(b, sheet, Place::Pixels({140, 90, 680, 110}), T(Default::Upgrades), "laneUpgradeTitle_txt",
                         {60, TextAnchor::MiddleCenter, true});
 
   // The two tabs under the ribbon; the chosen one is disabled but must read as chosen.
@@ -412,8 +410,8 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
     btn->colors.disabledColor = Color::FromHex("#ffc25aff");
     return btn;
   };
-  up->upgrade_btn = tab(T(Default::Upgrade), 500, "upgrade_btn");
-  up->evolation_btn = tab(T(Default::Evolution), 60, "evolation_btn");
+  up->upgrade_btn = tab(T(Default::Upgrade), 500, "laneUpgradeTab_btn");
+  up->evolation_btn = tab(T(Default::Evolution), 60, "laneEvolutionTab_btn");
 
   // Upgrade tab: the soldiers, then the base and the food.
   up->upgradePanel = b.Object(sheet, "upgradePanel", Place::Pixels({0, 430, 960, 800}));
@@ -449,7 +447,7 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
                                    "ui/button_orange", "", T(Default::Travel_To_Next_Timeline), "nextTimeline_btn", 46);
 
   up->close_btn = BigButton(b, sheet, Box(330, 1260, 300, 110), "hud/big_button_blue", "ui/button_blue", "",
-                            UiText("Close", "بستن"), "close_btn", 48);
+                            UiText("Close", "بستن"), "laneUpgradeClose_btn", 48);
   up->root->SetActive(false);
   return up;
 }
@@ -506,7 +504,7 @@ StageItemInfoManager* LaneScreens::BuildStrip(engine::Scene& scene) {
   e->SetActive(false);
   strip->items = Korvel::Tool::ObjectPool<StageItemInfoController>(item, &scroll->content->transform(), 12, false);
   strip->continue_btn = BigButton(b, panel, Box(330, 650, 340, 120), "hud/big_button_green", "ui/button_green", "",
-                                  UiText("OK", "باشه"), "continue_btn", 50);
+                                  UiText("OK", "باشه"), "stripContinue_btn", 50);
   strip->root->SetActive(false);
   return strip;
 }
