@@ -53,6 +53,8 @@ void FriendManager::Init() {
 
 void FriendManager::Restart() {
   SpawnCharacter::Restart();
+  // The bar reads whether it has a number when it wakes, which the side's activation just did.
+  ResetHp();
   ResetEnergy();
   cashTime = 0;
   countMake = 0;

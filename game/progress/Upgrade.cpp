@@ -128,18 +128,28 @@ void Upgrade::Hide() {
   if (root) root->SetActive(false);
 }
 
+void Upgrade::SelectTab(engine::ui::Button* selected) {
+  for (auto* b : {upgrade_btn, evolation_btn}) {
+    if (!b) continue;
+    b->interactable = b != selected;
+    if (auto* img = b->GetComponent<engine::ui::Image>()) {
+      const auto& look = b == selected ? tabSelectedSprite : tabSprite;
+      if (look.valid()) img->sprite = look;
+    }
+  }
+}
+
 void Upgrade::ShowUpgrade() {
-  if (evolation_btn) evolation_btn->interactable = true;
+  SelectTab(upgrade_btn);
+  if (title_txt) title_txt->text = Text(localize, static_cast<int>(SpecialData::Language::Default::Upgrades));
   if (evolationPanel) evolationPanel->SetActive(false);
   if (changeTimeLinePanel) changeTimeLinePanel->SetActive(false);
-  if (upgrade_btn) upgrade_btn->interactable = false;
   if (upgradePanel) upgradePanel->SetActive(true);
   if (aniUpgrade) aniUpgrade->SetBool("Upgrade", true);
 }
 
 void Upgrade::ShowEvolation() {
-  if (evolation_btn) evolation_btn->interactable = false;
-  if (upgrade_btn) upgrade_btn->interactable = true;
+  SelectTab(evolation_btn);
   if (upgradePanel) upgradePanel->SetActive(false);
   if (title_txt && timeLine_) title_txt->text = Text(localize, static_cast<int>(SpecialData::Language::Default::Timeline)) +
                                                 " " + std::to_string(timeLine_->EraIndex() + 1);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/anim/Animator.h"
+#include "engine/render/DrawList.h"
 #include "engine/core/Delegate.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -49,6 +50,8 @@ public:
   StageItemInfoManager* strip = nullptr;
   std::function<std::string(int key)> localize;
   std::function<void(int key, const std::string& text)> setText;  // the dynamic texts S1..S3
+  // How a tab looks when it is the one shown and when it can be pressed.
+  engine::render::Sprite tabSprite, tabSelectedSprite;
 
   TimeLineManager* timeLine() const { return timeLine_; }
   void SetTimeLine(TimeLineManager* t) { timeLine_ = t; }
@@ -74,6 +77,7 @@ protected:
 
 private:
   void SetSoldierTexts();
+  void SelectTab(engine::ui::Button* selected);
   void WalletChanged(BigDouble value);
   void Listen(bool on);
   void ShowStrip();

@@ -307,8 +307,7 @@ LaneMenuPanel* LaneScreens::BuildMenu(engine::Scene& scene, MainMenu& menu) {
                         {60, TextAnchor::MiddleCenter, true, false, kGold});
   // Right to left: the next wave is to the left.
   menu.prev_btn = SpriteButton(b, selector, Box(476, 22, 108, 108), Sprite("hud/arrow_button", "ui/arrow"), "prev_btn");
-  menu.next_btn = SpriteButton(b, selector, Box(16, 22, 108, 108), Sprite("hud/arrow_button", "ui/arrow"), "next_btn");
-  menu.next_btn->transform().localScale.x = -1;
+  menu.next_btn = SpriteButton(b, selector, Box(16, 22, 108, 108), Sprite("hud/arrow_button_left", "ui/arrow"), "next_btn");
   for (auto* arrow : {menu.prev_btn, menu.next_btn}) arrow->colors.disabledColor = Color{1, 1, 1, 0.3f};
 
   panel->upgrade_btn = BigButton(b, main, Box(20, 1296, 250, 128), "hud/big_button_blue", "ui/button_blue", "hud/icon_evolve",
@@ -407,9 +406,11 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
   // The two tabs under the ribbon; the chosen one is disabled but must read as chosen.
   auto tab = [&](const std::string& caption, float x, const std::string& name) {
     auto* btn = BigButton(b, sheet, Box(x, 300, 400, 110), "hud/tab_button", "ui/button_blue", "", caption, name, 46);
-    btn->colors.disabledColor = Color::FromHex("#ffc25aff");
+    btn->colors.disabledColor = Color::White();  // the chosen tab shows its own sprite, not a grey
     return btn;
   };
+  up->tabSprite = Sprite("hud/tab_button", "ui/button_blue");
+  up->tabSelectedSprite = Sprite("hud/tab_button_selected", "ui/button_orange");
   up->upgrade_btn = tab(T(Default::Upgrade), 500, "laneUpgradeTab_btn");
   up->evolation_btn = tab(T(Default::Evolution), 60, "laneEvolutionTab_btn");
 
@@ -427,8 +428,8 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
   up->evolationPanel = b.Object(sheet, "evolationPanel", Place::Pixels({0, 430, 960, 800}));
   up->stage_01 = StageBox(b, up->evolationPanel, Box(560, 20, 300, 300), "stage_01");
   up->stage_02 = StageBox(b, up->evolationPanel, Box(100, 20, 300, 300), "stage_02");
-  auto* arrow = Picture(b, up->evolationPanel, Box(420, 120, 120, 100), Sprite("ui/arrow"), "arrow");
-  arrow->transform().localScale.x = -1;  // from the current stage (right) to the next (left)
+  // From the current stage (right) to the next (left).
+  Picture(b, up->evolationPanel, Box(410, 120, 140, 100), Sprite("hud/evolve_arrow", "ui/arrow"), "arrow");
   Label(b, up->evolationPanel, Place::Pixels({80, 380, 800, 70}), T(Default::Evolve_to_unlock_better_units), "hint",
         {38, TextAnchor::MiddleCenter, false, true, kInk, false});
   Label(b, up->evolationPanel, Place::Pixels({80, 450, 800, 60}), T(Default::Evolving_will_reset_your_progress), "warning",
