@@ -8,13 +8,14 @@
 
 #include "engine/core/Log.h"
 #include "game/shell/Game.h"
+#include "game/shell/LaneBalance.h"
 #include "game/shell/ScriptedInput.h"
 
 namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
-               "                   [--screenshot FILE.png]\n"
+               "                   [--screenshot FILE.png] [--lane-balance]\n"
                "                   [--content-dir DIR] [--set key=value]\n");
 }
 }  // namespace
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   options.args = args;
   double seconds = 5;
   std::string inputFile, stateFile, screenshotFile;
+  bool laneBalance = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
     else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
     else if (a == "--set") value();
+    else if (a == "--lane-balance") laneBalance = true;
     else if (a == "--help" || a == "-h") {
       Usage();
       return 0;
@@ -50,6 +53,16 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
+  }
+  if (laneBalance) {
+    // The bot's balance report: every stage's first wave and how far it gets, printed as a table.
+    LaneBalanceOptions b;
+    b.contentDir = options.contentDir.empty() ? Game::DefaultContentDir() : options.contentDir;
+    b.assetDir = Game::DefaultAssetDir();
+    const auto rows = RunLaneBalance(b);
+    if (rows.empty()) return 1;
+    std::fputs(LaneBalanceTable(rows).c_str(), stdout);
+    return 0;
   }
   ScriptedInput script;
   if (!inputFile.empty()) {

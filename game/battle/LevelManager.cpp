@@ -188,7 +188,10 @@ void LevelManager::Lose(bool delay) {
 }
 
 engine::Coroutine LevelManager::WinSequence() {
+  const int battle = battle_;
   co_await engine::WaitForSeconds(winDelay);
+  // Closed already (or another battle began): nothing to show.
+  if (battle != battle_ || !resultOpen_) co_return;
   if (playSound) playSound(win_sfx);
   ShowResultScreen(true);
   scene().time.timeScale = 1;
@@ -196,7 +199,9 @@ engine::Coroutine LevelManager::WinSequence() {
 }
 
 engine::Coroutine LevelManager::LoseSequence(float wait) {
+  const int battle = battle_;
   co_await engine::WaitForSeconds(wait);
+  if (battle != battle_ || !resultOpen_) co_return;
   if (playSound) playSound(lose_sfx);
   ShowResultScreen(false);
   scene().time.timeScale = 1;

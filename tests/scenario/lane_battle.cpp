@@ -305,3 +305,19 @@ TEST_F(LaneBattle, CardMultipliersScaleThePlayersSoldiersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LaneBalance, TheFirstStageCannotTakeTheErasLastWaveWithoutUpgradesOrEvolving) {
+  LaneRun run;
+  TimeLine& era = run.era();
+  const int last = static_cast<int>(era.waves.size()) - 1;
+  era.indexWave.setValue(static_cast<float>(last));
+  era.selecetedWave = last;
+  era.UpdateShower();
+  run.StartBattle();
+  ASSERT_TRUE(run.PlayToTheResult());
+  EXPECT_EQ(run.level().lastOutcome, "lose");
+}
+
+}  // namespace
