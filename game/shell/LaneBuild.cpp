@@ -195,9 +195,9 @@ LaneParts BuildLane(engine::Scene& scene, const std::filesystem::path& contentDi
   return BuildLane(scene, LaneContent::Load(contentDir), contentDir);
 }
 
-LaneParts BuildLane(engine::Scene& scene, const LaneContent& content, const std::filesystem::path& contentDir) {
+LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const std::filesystem::path& contentDir,
+                         bool foodCheat) {
   LaneParts parts;
-  auto& settings = *GameServices::Get().settings;
 
   // ---- templates (inactive, never drawn; the lane copies them) ----
   GameObject* templates = scene.CreateObject("LaneTemplates");
@@ -304,7 +304,7 @@ LaneParts BuildLane(engine::Scene& scene, const LaneContent& content, const std:
   friendSide->unitParent = enemySide->unitParent = &unitsObj->transform;
   friendSide->onBorn = enemySide->onBorn = [](Characater& u) { PaintUnit(u); };
   friendSide->shake = scene.FindObjectOfType<CameraShake>(true);
-  friendSide->foodCheat = settings.GetBool("developer.foodCheat", false);
+  friendSide->foodCheat = foodCheat;
   enemySide->ambient = [](int sfx, bool play) {
     if (sfx == 0 || !SoundController::IsInitialized()) return;
     if (play)
@@ -362,6 +362,22 @@ LaneParts BuildLane(engine::Scene& scene, const LaneContent& content, const std:
   }
   parts.level = level;
 
+  // The era's display: the scenery and the lane's bases.
+  tl->onShowerUpdate.Add([tl, envi, level] {
+    envi->Show(tl->nowStage(), tl->now().nowWave());
+    level->UpdateBase();
+  });
+  tlObj->SetActive(true);
+  levelObj->SetActive(true);
+  return parts;
+}
+
+LaneParts BuildLane(engine::Scene& scene, const LaneContent& content, const std::filesystem::path& contentDir) {
+  const auto* settings = GameServices::Get().settings;
+  LaneParts parts = BuildLaneWorld(scene, content, contentDir, settings && settings->GetBool("developer.foodCheat", false));
+  TimeLineManager* tl = parts.timeLine;
+  LevelManager* level = parts.level;
+
   // ---- screens ----
   parts.hud = LaneScreens::BuildHud(scene);
   parts.hud->level = level;
@@ -381,20 +397,15 @@ LaneParts BuildLane(engine::Scene& scene, const LaneContent& content, const std:
   // The arena's upgrade rows show their soldier track in the strip.
   UpgradeHooks::openSoldierStrip = [strip = parts.strip](UpgradeData& track) { strip->Show(track); };
 
-  // The era's display: the scenery, the menu's arrows and texts, the lane's bases.
+  // The era's display also refreshes the menu's arrows and texts.
   LaneMenuPanel* lanePanel = parts.menu;
-  tl->onShowerUpdate.Add([tl, envi, menu, level, lanePanel] {
-    envi->Show(tl->nowStage(), tl->now().nowWave());
+  tl->onShowerUpdate.Add([menu, lanePanel] {
     if (menu) menu->UpdateWave();
-    level->UpdateBase();
     if (lanePanel) lanePanel->Refresh();
   });
 
   GameObject* musicObj = scene.CreateObject("LaneMusic");
   musicObj->AddComponent<LaneMusic>()->timeLine = tl;
-
-  tlObj->SetActive(true);
-  levelObj->SetActive(true);
   if (parts.menu) parts.menu->Init();
   return parts;
 }

@@ -36,6 +36,10 @@ struct LaneParts {
 // After the menus and the effects, before the game manager starts. Throws ContentError.
 LaneParts BuildLane(engine::Scene& scene, const std::filesystem::path& contentDir);
 LaneParts BuildLane(engine::Scene& scene, const LaneContent& content, const std::filesystem::path& contentDir);
+// The battle's world and flow without its screens (benchmarks, tools): the eras, the two sides and
+// the level manager, wired to each other.
+LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const std::filesystem::path& contentDir,
+                         bool foodCheat = false);
 // After the currency manager and the reward displays: the lane's coin counter.
 void BuildLaneCounters(engine::Scene& scene);
 
