@@ -263,8 +263,9 @@ void Store::CheckpointLoop() {
     lock.unlock();
     // Passive: copies what no reader still needs and never blocks the writer.
     sqlite3_wal_checkpoint_v2(db.raw(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     lock.lock();
+    // At most five checkpoints a second under load; a stop does not wait for the pause.
+    checkpointCv_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stopping_; });
   }
 }
 

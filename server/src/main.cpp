@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,12 +81,22 @@ int main(int argc, char** argv) {
   const int threads = config.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http.set_payload_max_length(config.maxBodyBytes);
+  // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add 40 ms.
+  http.set_tcp_nodelay(true);
   http.set_keep_alive_max_count(100000);
   http.set_keep_alive_timeout(10);
   http.set_read_timeout(10, 0);
   http.set_write_timeout(10, 0);
   router.Install(http);
 
+  // The library listens with a backlog of 5: a crowd connecting at once would wait for SYN retries.
+  // Its socket-options hook hands us the socket, and a second listen() raises the backlog.
+  int listenSocket = -1;
+  http.set_socket_options([&listenSocket](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenSocket = sock;
+  });
   int port = config.port;
   if (port == 0) {
     port = http.bind_to_any_port(config.host.c_str());
@@ -97,6 +108,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lashkar-server: cannot listen on %s:%d\n", config.host.c_str(), config.port);
     return 1;
   }
+
+  if (listenSocket >= 0) ::listen(listenSocket, SOMAXCONN);
 
   std::string defaults;
   for (const auto& k : config.DefaultKeysInUse()) defaults += (defaults.empty() ? "" : ", ") + k;
