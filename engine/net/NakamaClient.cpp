@@ -317,7 +317,9 @@ NakamaClient::Reply<NakamaAccount> NakamaClient::GetAccount() {
   Reply<NakamaAccount> result;
   Call("GET", "/v2/account", "", Auth::Session, Into(result, [](const json& j) {
          NakamaAccount a;
-         const json& u = Obj(j.contains("user") ? j["user"] : json(), "user");
+         auto user = j.find("user");
+         if (user == j.end()) throw Malformed("user is missing");
+         const json& u = Obj(*user, "user");
          a.userId = Str(u, "id");
          a.username = Str(u, "username");
          a.displayName = Str(u, "display_name");

@@ -1,6 +1,7 @@
 #include "server/src/Router.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace server {
 
@@ -32,7 +33,28 @@ void Router::Add(std::string method, std::string pattern, Handler h) {
   routes_.push_back({std::move(method), Split(pattern), std::move(h)});
 }
 
+bool Router::StopAndWaitIdle(std::chrono::milliseconds timeout) {
+  stopping_ = true;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (active_ > 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 void Router::Dispatch(const httplib::Request& req, httplib::Response& res) const {
+  // Counted before the stop flag is read, so a stop that saw no handler running is never wrong.
+  ++active_;
+  struct Leave {
+    std::atomic<int>& n;
+    ~Leave() { --n; }
+  } leave{active_};
+  if (stopping_) {
+    res.status = 503;
+    res.set_content(ErrorBody(Code::Unavailable, "The server is stopping."), "application/json");
+    return;
+  }
   auto segs = Split(req.path);
   for (const auto& r : routes_) {
     if (r.method != req.method || r.segments.size() != segs.size()) continue;

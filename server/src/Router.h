@@ -4,6 +4,8 @@
 // whose message says nothing of the inside.
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,10 @@ public:
   // The reply for a request (the server's entry point, also used by tests).
   void Dispatch(const httplib::Request& req, httplib::Response& res) const;
 
+  // Stopping: from now on requests are answered 503 without a handler; true once no handler runs
+  // (or false when one still runs at the deadline). Idle keep-alive connections are not waited for.
+  bool StopAndWaitIdle(std::chrono::milliseconds timeout);
+
 private:
   struct Route {
     std::string method;
@@ -42,6 +48,8 @@ private:
     Handler handler;
   };
   std::vector<Route> routes_;
+  mutable std::atomic<int> active_{0};
+  std::atomic<bool> stopping_{false};
 };
 
 void SendError(httplib::Response& res, Code code, std::string_view message);

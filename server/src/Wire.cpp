@@ -12,6 +12,7 @@ int HttpStatus(Code code) {
     case Code::AlreadyExists: return 409;
     case Code::PermissionDenied: return 403;
     case Code::Unauthenticated: return 401;
+    case Code::Unavailable: return 503;
     case Code::Internal: break;
   }
   return 500;

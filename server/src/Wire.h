@@ -13,7 +13,7 @@ namespace server {
 
 // gRPC codes the server answers with.
 enum class Code : int { InvalidArgument = 3, NotFound = 5, AlreadyExists = 6, PermissionDenied = 7, Internal = 13,
-                        Unauthenticated = 16 };
+                        Unavailable = 14, Unauthenticated = 16 };
 
 // Thrown by a handler; becomes {"code":N,"message":"..."} with the matching HTTP status.
 struct ApiError : std::runtime_error {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -118,15 +120,21 @@ int main(int argc, char** argv) {
               threads, defaults.empty() ? "" : "; development defaults in use for: ", defaults.c_str());
   std::fflush(stdout);
 
+  // A stop lets running requests finish and closes the database cleanly, then leaves at once:
+  // connections idling in keep-alive are not worth waiting for.
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
     http.stop();
+    bool idle = router.StopAndWaitIdle(std::chrono::seconds(10));
+    if (idle) store.reset();
+    std::printf("lashkar-server: stopped%s\n", idle ? "" : " (requests still running; the database recovers at the next start)");
+    std::fflush(stdout);
+    std::_Exit(0);
   });
   stopper.detach();
   http.listen_after_bind();
-  store.reset();
-  std::printf("lashkar-server: stopped\n");
-  std::fflush(stdout);
-  return 0;
+  // The listener ended without a signal (it could not accept any more): stop the same way.
+  kill(getpid(), SIGTERM);
+  for (;;) pause();
 }
