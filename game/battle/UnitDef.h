@@ -47,7 +47,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 // The definitions read from a unit file: what a template is built from.
 struct ProjectileDef {

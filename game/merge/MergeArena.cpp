@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/base/Content.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Hp.h"
 #include "game/economy/NameCurrency.h"
@@ -16,7 +17,6 @@
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeManager.h"
 #include "game/progress/UpgradeContent.h"
-#include "game/shell/Content.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ProgressBarController.h"
 

@@ -4,12 +4,12 @@
 #include "BattleTestSupport.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "game/base/tools/Resources.h"
 #include "game/battle/BaseEnemy.h"
 #include "game/battle/LaneBattleField.h"
 #include "game/battle/MortarBullet.h"
 #include "game/battle/MortarTower.h"
 #include "game/battle/SpawnCharacter.h"
-#include "game/shell/tools/Resources.h"
 
 namespace {
 
