@@ -376,6 +376,7 @@ Reply NakamaApi::WriteStorage(Call& c) {
   struct Pending {
     std::string collection, key, value;
     std::optional<std::string> version;
+    std::string newVersion;
     std::int64_t read = 1, write = 1;
   };
   std::vector<Pending> todo;
@@ -407,6 +408,7 @@ Reply NakamaApi::WriteStorage(Call& c) {
       p.write = w->get<std::int64_t>();
     }
     if (auto v = StringMember(o, "version", "version"); v && !v->empty()) p.version = v;
+    p.newVersion = Md5Hex(p.value);
     todo.push_back(std::move(p));
   }
   ojson acks = ojson::array();
@@ -428,7 +430,7 @@ Reply NakamaApi::WriteStorage(Call& c) {
       // Write permission 0 keeps an object out of every client's reach, its owner's too.
       if (existing && existingWrite == 0)
         throw ApiError(Code::InvalidArgument, "Storage write rejected - permission denied.");
-      std::string version = Md5Hex(p.value);
+      const std::string& version = p.newVersion;
       db.Prepare(
             "INSERT INTO storage(collection, user_id, key, value, version, read, write, create_time, update_time) "
             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(collection, user_id, key) DO UPDATE SET "
@@ -596,7 +598,6 @@ Reply NakamaApi::WriteRecord(Call& c) {
       }
     if (!ok) throw ApiError(Code::InvalidArgument, "Metadata value must be JSON, if provided.");
   }
-  ojson reply;
   store_.Write([&](Db& db) {
     std::int64_t now = Now();
     auto old = FindRecord(db, boardId, s.uid);
@@ -612,10 +613,13 @@ Reply NakamaApi::WriteRecord(Call& c) {
           .Bind(1, s.usn).Bind(2, score).Bind(3, subscore).Bind(4, metadata.empty() ? old->metadata : metadata).Bind(5, now)
           .Bind(6, boardId).Bind(7, s.uid).Run();
     }
-    Record r = *FindRecord(db, boardId, s.uid);
-    reply = RecordJson(boardId, r, RankOf(db, boardId, r));
   });
-  return Json(reply);
+  // The rank is counted on a read connection after the commit, to keep the one writer thread short.
+  return store_.Read([&](Db& db) {
+    auto r = FindRecord(db, boardId, s.uid);
+    if (!r) throw ApiError(Code::Internal, "Internal server error.");
+    return Json(RecordJson(boardId, *r, RankOf(db, boardId, *r)));
+  });
 }
 
 Reply NakamaApi::ListRecords(Call& c) {

@@ -132,11 +132,15 @@ auto Store::Read(F&& fn) -> decltype(fn(std::declval<Db&>())) {
     Store* s;
     Db* db;
     ~Back() {
-      sqlite3_exec(db->raw(), "COMMIT", nullptr, nullptr, nullptr);
+      try {
+        db->Prepare("COMMIT").Run();
+      } catch (const std::exception&) {
+        sqlite3_exec(db->raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+      }
       s->Return(db);
     }
   } back{this, db};
-  db->Exec("BEGIN");
+  db->Prepare("BEGIN").Run();
   return fn(*db);
 }
 
