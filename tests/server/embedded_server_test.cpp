@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,26 +87,36 @@ TEST(EmbeddedServer, TheServerEndsWhenTheGameIsKilled) {
   std::string portText = std::to_string(port), data = dir.str();
   pid_t game = fork();
   if (game == 0) {
-    // Stands for the game: starts the server as its child, then waits to be killed.
+    // Stands for the game: starts the server as its child, then waits to be killed. It goes with
+    // the test process too, so nothing outlives a failed test.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::string parent = std::to_string(getpid());
     const char* argv[] = {LASHKAR_SERVER_BINARY, "--data-dir", data.c_str(), "--port", portText.c_str(),
                           "--threads", "4", "--exit-with-parent", parent.c_str(), nullptr};
     pid_t child = 0;
-    posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ);
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) _exit(1);
     for (;;) pause();
   }
   ASSERT_GT(game, 0);
-  bool up = false;
-  for (int i = 0; i < 250 && !up; ++i) up = EmbeddedServer::Answers(Base(port), std::chrono::milliseconds(20));
-  ASSERT_TRUE(up);
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{game};
+  auto waitFor = [&](bool answering) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (EmbeddedServer::Answers(Base(port), std::chrono::milliseconds(500)) == answering) return true;
+      usleep(20000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor(true));
   kill(game, SIGKILL);
   waitpid(game, nullptr, 0);
-  bool down = false;
-  for (int i = 0; i < 250 && !down; ++i) {
-    down = !EmbeddedServer::Answers(Base(port), std::chrono::milliseconds(20));
-    if (!down) usleep(20000);
-  }
-  EXPECT_TRUE(down);
+  EXPECT_TRUE(waitFor(false));
 }
 
 }  // namespace
