@@ -2,15 +2,14 @@
 
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/base/GameState.h"
 #include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
+#include "game/battle/ProgressBarController.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/online/Data.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/Menus.h"
-#include "game/shell/ProgressBarController.h"
 
 void ItemMerge::RemapReferences(const engine::CloneMap& map) {
   selectObj = map.Remap(selectObj);
@@ -156,7 +155,7 @@ void ItemMerge::FixedUpdate() {
   const engine::Vec3 p = characater->transform().position();
   if (sortingGroup) sortingGroup->sortingOrder = static_cast<int>(-100.f * p.y);
   auto* manager = MergeManager::Instance;
-  if (GameManager::playing || isEnemy || !manager) return;
+  if (GameState::playing || isEnemy || !manager) return;
   pos.x = engine::Clamp(pos.x, std::min(manager->limitXPlayer.x, manager->limitXPlayer.y),
                         std::max(manager->limitXPlayer.x, manager->limitXPlayer.y));
   pos.y = engine::Clamp(pos.y, std::min(manager->limitYPlayer.x, manager->limitYPlayer.y),

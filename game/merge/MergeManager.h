@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/base/GameState.h"
 #include "game/base/StateBase.h"
 #include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeHooks.h"
 #include "game/merge/MergeSave.h"
-#include "game/merge/MergeSoldierData.h"
+#include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/GameManager.h"
 
 class Hp;
 class Characater;
