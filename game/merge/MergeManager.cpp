@@ -255,6 +255,15 @@ void MergeManager::SoldierType::StartGame() {
 
 // ===================== MergeManager: board =====================
 
+engine::Vec2 MergeManager::EnemyScale() const {
+  return level ? engine::Vec2{level->hp, level->damage} : engine::Vec2{1, 1};
+}
+
+engine::Vec2 MergeManager::KeepInPlayerArea(engine::Vec2 p) const {
+  return {engine::Clamp(p.x, std::min(limitXPlayer.x, limitXPlayer.y), std::max(limitXPlayer.x, limitXPlayer.y)),
+          engine::Clamp(p.y, std::min(limitYPlayer.x, limitYPlayer.y), std::max(limitYPlayer.x, limitYPlayer.y))};
+}
+
 MergeManager::MergeManager() = default;
 
 MergeManager::~MergeManager() = default;
@@ -263,6 +272,7 @@ void MergeManager::ResetStatics() {
   selected = nullptr;
   isSave = false;
   Instance = nullptr;
+  current = nullptr;
 }
 
 void MergeManager::Awake() {
@@ -277,10 +287,12 @@ void MergeManager::OnDestroy() {
   StateBase::OnDisable();
   if (IBattleField::Current() == this) IBattleField::SetCurrent(nullptr);
   if (Instance == this) Instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 void MergeManager::Init() {
   Instance = this;
+  current = this;
   IBattleField::SetCurrent(this);
   delayEffectDamage = Hp::kFlashSeconds;
   if (root) {
