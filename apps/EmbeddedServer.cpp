@@ -1,4 +1,4 @@
-#include "apps/EmbeddedServer.h"
+#include "EmbeddedServer.h"
 
 #include <curl/curl.h>
 #include <signal.h>

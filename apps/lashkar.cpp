@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/EmbeddedServer.h"
+#include "EmbeddedServer.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Settings.h"
 #include "game/shell/Game.h"

@@ -91,6 +91,8 @@ void Game::ResetStatics() {
 
 bool Game::Boot() {
   ResetStatics();
+  // A full save below the shell is the game manager's.
+  GameState::saveAll = [] { GameManager::SaveData(); };
   // Where the player's data lives.
   if (!options_.dataDir.empty()) {
     std::error_code ec;
@@ -296,7 +298,7 @@ nlohmann::json Game::Snapshot() const {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
-  if (auto* e = GameManager::energySystem)
+  if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);

@@ -9,11 +9,11 @@
 #include "game/base/tools/Clock.h"
 #include "game/base/tools/EventManager.h"
 #include "game/base/tools/ObjectPool.h"
-#include "game/base/tools/SaveNumber.h"
 #include "game/base/tools/Singleton.h"
 #include "game/base/tools/TimeHelper.h"
-#include "game/base/tools/Timer.h"
 #include "game/online/Data.h"
+#include "game/online/SaveNumber.h"
+#include "game/online/Timer.h"
 
 using namespace engine;
 using Korvel::Tool::TimeHelper;
