@@ -62,7 +62,7 @@ std::string DefaultText(int key) {
 }
 
 std::string UiText(const std::string& key, const std::string& fallback) {
-  if (auto* lang = LanguageController::instance) {
+  if (auto* lang = LanguageController::instance.get()) {
     std::string s = lang->GetUiText(key);
     if (!s.empty() && s != key) return s;
   }
@@ -70,7 +70,7 @@ std::string UiText(const std::string& key, const std::string& fallback) {
 }
 
 std::string SoldierName(const std::string& name) {
-  if (auto* lang = LanguageController::instance) return lang->GetMergeName(name);
+  if (auto* lang = LanguageController::instance.get()) return lang->GetMergeName(name);
   return name;
 }
 

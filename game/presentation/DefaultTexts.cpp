@@ -29,7 +29,7 @@ const std::map<int, std::string>& PersianDefaults() {
 }  // namespace
 
 std::string DefaultText(int key) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance) {
+  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
     std::string s = lang->GetString(key);
     if (!s.empty()) return s;
   }

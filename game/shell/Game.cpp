@@ -24,6 +24,7 @@
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/TapRecognizer.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/PlayerEvents.h"
@@ -86,6 +87,7 @@ void Game::ResetStatics() {
   EnergySystem::ResetStatics();
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
+  TapRecognizer::ResetStatics();
   PlayerEvents::Reset();
 }
 

@@ -70,6 +70,25 @@ TEST(SingletonTest, SecondInstanceDestroysItselfAndLogs) {
   Thing::ResetStatics();
 }
 
+TEST(SingletonTest, AGoneInstanceReadsNullAndANewOneTakesItsPlace) {
+  Thing::ResetStatics();
+  Scene scene;
+  Scene::SetCurrent(&scene);
+  auto* firstObj = scene.CreateObject("a");
+  firstObj->AddComponent<Thing>();
+  ASSERT_NE(Thing::Instance(), nullptr);
+  scene.Destroy(firstObj);
+  scene.Frame(0.02f);
+  EXPECT_EQ(Thing::Instance(), nullptr);
+  EXPECT_FALSE(Thing::IsInitialized());
+  auto* secondObj = scene.CreateObject("b");
+  auto* second = secondObj->AddComponent<Thing>();
+  scene.Frame(0.02f);
+  EXPECT_EQ(secondObj->GetComponent<Thing>(), second);  // not taken for a duplicate
+  EXPECT_EQ(Thing::Instance(), second);
+  Thing::ResetStatics();
+}
+
 class Item : public Cloneable<Item>, public Korvel::Tool::ObjectPoolInterface {
 public:
   bool GetState() override { return gameObject().activeSelf(); }
