@@ -6,7 +6,7 @@
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/economy/PlayerEvents.h"
-#include "game/shell/GameManager.h"
+#include "game/base/GameState.h"
 
 using Base = ::SpawnCharacter;
 
@@ -73,7 +73,7 @@ void EnemyManager::Restart() {
 }
 
 void EnemyManager::Spawn() {
-  if (!GameManager::playing || end) return;
+  if (!GameState::playing || end) return;
   if (wave < 0 || wave >= static_cast<int>(data.waves.size())) {
     End();
     return;
@@ -158,7 +158,7 @@ void EnemyManager::Damage(const BigDouble& value, bool isEnemy, float y) {
   // What a hit pays is counted once, at the hit: the hit points it took off a standing base,
   // during a running battle. A base already at 0 pays nothing more.
   BigDouble paid = BigDouble::Zero;
-  if (GameManager::playing && nowHp > BigDouble::Zero && value > BigDouble::Zero) paid = value < nowHp ? value : nowHp;
+  if (GameState::playing && nowHp > BigDouble::Zero && value > BigDouble::Zero) paid = value < nowHp ? value : nowHp;
   Base::Damage(value, isEnemy, y);
   if (paid > BigDouble::Zero && onReward) onReward(paid, transform().position().xy());
 }

@@ -7,7 +7,7 @@
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/economy/PlayerEvents.h"
-#include "game/shell/GameManager.h"
+#include "game/base/GameState.h"
 
 namespace {
 constexpr int kCheatFood = 500;
@@ -98,7 +98,7 @@ void FriendManager::SpawnCharacterRandom() {
   const LaneSoldier& kind = stage.soldiers[static_cast<size_t>(indexSelect)];
   Pool& pool = pools[static_cast<size_t>(indexSelect)];
   // A locked kind has no button; a stale press for one still buys nothing.
-  if (!pool.template_ || !kind.unlock || !GameManager::playing) return;
+  if (!pool.template_ || !kind.unlock || !GameState::playing) return;
   if (!UsePower(kind.powerNeeded)) return;
   Characater* unit = pool.EmptyObject();
   cashSpawn = unit;
@@ -117,7 +117,7 @@ void FriendManager::SpawnCharacterRandom() {
   unit->StartGame();
   ++countMake;
   ShowEnergy();
-  GameManager::Vibrate(2);
+  GameState::Vibrate(2);
 }
 
 void FriendManager::Remove(Characater* unit) {
@@ -128,7 +128,7 @@ void FriendManager::Remove(Characater* unit) {
 
 void FriendManager::Update() {
   if (foodCheat && scene().input.GetKeyDown("space")) AddPower(kCheatFood);
-  if (!GameManager::playing) return;
+  if (!GameState::playing) return;
   cashTime += scene().time.deltaTime;
   if (cashTime >= timeFillPower) {
     cashTime -= timeFillPower;

@@ -7,7 +7,7 @@
 
 #include "game/battle/LaneCampaign.h"
 #include "game/battle/SpawnCharacter.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 class CameraShake;
 

@@ -4,7 +4,7 @@
 #include "game/battle/Characater.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
-#include "game/shell/GameManager.h"
+#include "game/base/GameState.h"
 
 using State = GameManagerState;
 
@@ -73,8 +73,8 @@ void LevelManager::StartGame() {
   if (HUD) HUD->ShowMoney(shownMoney_);
   scene().time.timeScale = 1;
   cashDamage = 0;
-  GameManager::playing = true;
-  GameManager::merge = false;
+  GameState::playing = true;
+  GameState::merge = false;
   countAddFood = progress->PowerLevelIndex() +
                  2 * (friend_->stage.soldiers.empty() ? 0 : friend_->stage.soldiers[0].powerNeeded);
   if (playSound) playSound(start_sfx);
@@ -113,7 +113,7 @@ void LevelManager::UpdateAction(State state) {
 }
 
 void LevelManager::Damage() {
-  if (GameManager::merge || !GameManager::playing || !friend_ || !enemy) return;
+  if (GameState::merge || !GameState::playing || !friend_ || !enemy) return;
   if (cashDamage <= 0) {
     cashDamage = timeDamage;
     friend_->DamageUnit();
@@ -125,7 +125,7 @@ void LevelManager::Damage() {
 }
 
 void LevelManager::AddReward(const BigDouble& value, engine::Vec2 startPos) {
-  if (!GameManager::playing) return;
+  if (!GameState::playing) return;
   totalReward += value;
   const int battle = battle_;
   auto landed = [this, battle, value] {
@@ -148,9 +148,9 @@ void LevelManager::Credit(const BigDouble& amount, const std::string& item) {
 }
 
 void LevelManager::Win() {
-  if (!GameManager::playing) return;
+  if (!GameState::playing) return;
   if (enemy) enemy->End();
-  GameManager::playing = false;
+  GameState::playing = false;
   paused_ = false;
   scene().time.timeScale = 1;
   if (HUD) HUD->Hide();
@@ -168,11 +168,11 @@ void LevelManager::Win() {
 }
 
 void LevelManager::Lose(bool delay) {
-  if (!GameManager::playing) return;
+  if (!GameState::playing) return;
   if (enemy) enemy->End();
   scene().time.timeScale = 1;
   paused_ = false;
-  GameManager::playing = false;
+  GameState::playing = false;
   if (HUD) {
     HUD->ShowPause(false);
     HUD->Hide();
@@ -237,7 +237,7 @@ void LevelManager::MainMenu(bool x2) {
   if (!resultOpen_) return;
   if (x2) Doubled();
   resultOpen_ = false;
-  GameManager::playing = false;
+  GameState::playing = false;
   if (flyCoin && resultButtonPoint && walletPoint) {
     const engine::Vec2 from = resultButtonPoint().xy();
     const engine::Vec3 to = walletPoint();
@@ -245,11 +245,11 @@ void LevelManager::MainMenu(bool x2) {
   }
   // The era moves on (and is stored) before the menu reads it.
   if (lastOutcome == "win" && progress) progress->WinWave();
-  GameManager::SetState(State::MainMenu);
+  GameState::SetState(State::MainMenu);
 }
 
 void LevelManager::Pause() {
-  if (paused_ || !GameManager::playing) return;
+  if (paused_ || !GameState::playing) return;
   paused_ = true;
   timeScaleCash = scene().time.timeScale;
   scene().time.timeScale = 0;
@@ -268,7 +268,7 @@ void LevelManager::AddExtraFood() {
 }
 
 void LevelManager::TimesUp() {
-  if (GameManager::playing && !paused_) scene().time.timeScale = 1.5f;
+  if (GameState::playing && !paused_) scene().time.timeScale = 1.5f;
 }
 
 void LevelManager::ShowStain(engine::Vec2 pos) {
@@ -278,8 +278,8 @@ void LevelManager::ShowStain(engine::Vec2 pos) {
 
 void LevelManager::OnApplicationQuit() {
   // A battle left by closing the game keeps the coins it collected.
-  if (GameManager::playing && !GameManager::merge && totalReward > BigDouble::Zero) {
+  if (GameState::playing && !GameState::merge && totalReward > BigDouble::Zero) {
     Credit(totalReward, "Quit");
-    GameManager::playing = false;
+    GameState::playing = false;
   }
 }

@@ -16,8 +16,8 @@
 #include "game/battle/LaneBattleField.h"
 #include "game/battle/LaneCampaign.h"
 #include "game/economy/CurrencyManager.h"
-#include "game/shell/StateBase.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/StateBase.h"
+#include "game/base/tools/ObjectPool.h"
 
 class LevelManager : public StateBase {
 public:

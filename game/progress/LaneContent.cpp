@@ -5,12 +5,11 @@
 
 #include "game/economy/NameCurrency.h"
 #include "game/progress/UpgradeContent.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 namespace {
 
 constexpr const char* kCampaignFile = "lane/campaign.json";
-constexpr const char* kUnitsFile = "lane/units.json";
 constexpr const char* kTracksFile = "upgrades/lane.json";
 
 int CurrencyIndex(const ContentNode& n, const std::string& key) {
@@ -189,12 +188,9 @@ LaneContent LaneContent::Load(const std::filesystem::path& contentDir) {
   if (c.eras.empty()) n.Fail("eras", "needs at least one era");
   n.Finish();
 
-  c.units = LoadUnitSpecs(contentDir / kUnitsFile);
   c.tracks = LoadUpgradeTracks(contentDir, kTracksFile);
 
   // References across the files, so a broken one stops the start-up instead of a battle.
-  std::set<std::string> units;
-  for (auto& u : c.units) units.insert(u.name);
   std::set<std::string> stageNames;
   for (size_t ei = 0; ei < c.eras.size(); ++ei) {
     auto& e = c.eras[ei];
@@ -203,10 +199,6 @@ LaneContent LaneContent::Load(const std::filesystem::path& contentDir) {
       auto& s = e.stages[si];
       const std::string sat = at + "/stages/" + std::to_string(si);
       if (!stageNames.insert(s.name).second) n.Fail(sat + "/name", "\"" + s.name + "\" is used by an earlier stage");
-      for (size_t k = 0; k < s.soldiers.size(); ++k)
-        if (!units.count(s.soldiers[k].unit))
-          n.Fail(sat + "/soldiers/" + std::to_string(k) + "/unit",
-                 "\"" + s.soldiers[k].unit + "\" is not a unit of " + std::string(kUnitsFile));
       for (auto [key, name] : {std::pair{"hp", s.hpTrack}, std::pair{"power", s.powerTrack}}) {
         UpgradeData* t = FindUpgradeTrack(c.tracks, name);
         if (!t) n.Fail(sat + "/" + key, "\"" + name + "\" is not a track of " + std::string(kTracksFile));
@@ -225,4 +217,16 @@ LaneContent LaneContent::Load(const std::filesystem::path& contentDir) {
     }
   }
   return c;
+}
+
+void LaneContent::CheckUnits(const std::set<std::string>& units) const {
+  for (size_t ei = 0; ei < eras.size(); ++ei)
+    for (size_t si = 0; si < eras[ei].stages.size(); ++si) {
+      const auto& s = eras[ei].stages[si];
+      for (size_t k = 0; k < s.soldiers.size(); ++k)
+        if (!units.count(s.soldiers[k].unit))
+          throw ContentError(std::string(kCampaignFile) + ": /eras/" + std::to_string(ei) + "/stages/" + std::to_string(si) +
+                             "/soldiers/" + std::to_string(k) + "/unit: \"" + s.soldiers[k].unit + "\" is not a unit of " +
+                             UnitsFile);
+    }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The lane campaign as data: content/lane/campaign.json (eras, stages, wave sets, the two sides'
-// places and the battle's timings), content/lane/units.json (the soldier kinds, UnitSpec schema)
-// and content/upgrades/lane.json (the stages' base-health and food tracks). Read strictly: an
-// unknown key, a missing value, a wrong type or a reference to nothing is a ContentError that
-// names the file and the path inside it.
+// places and the battle's timings) and content/upgrades/lane.json (the stages' base-health and
+// food tracks). The soldier kinds are unit templates of content/lane/units.json, read with the
+// battle's units (the lane's builder checks that every soldier names one: UnitsFile, CheckUnits).
+// Read strictly: an unknown key, a missing value, a wrong type or a reference to nothing is a
+// ContentError that names the file and the path inside it.
 //
 // campaign.json:
 // {
@@ -34,11 +35,11 @@
 // }
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "game/battle/UnitSpec.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/progress/UpgradeData.h"
 
@@ -98,8 +99,10 @@ struct LaneContent {
   engine::Vec2 groundSize{9, 16};
   std::string unitAnimator;  // the animator of every soldier (a controller file under content/)
   std::vector<Era> eras;
-  std::vector<UnitSpec> units;
   std::vector<UpgradeData> tracks;
 
   static LaneContent Load(const std::filesystem::path& contentDir);
+  static constexpr const char* UnitsFile = "lane/units.json";
+  // Every soldier names a unit of `units`; else a ContentError naming the soldier's place.
+  void CheckUnits(const std::set<std::string>& units) const;
 };

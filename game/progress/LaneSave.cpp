@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "game/online/Data.h"
-#include "game/shell/GameManager.h"
+#include "game/online/Storage.h"
+#include "game/base/GameState.h"
 
 namespace LaneSave {
 
@@ -16,13 +17,12 @@ std::string UnlockKey(const std::string& soldier, const std::string& eraStage) {
 }
 
 namespace {
-void SaveNow() {
-  if (auto* d = Data::instance()) d->Save();
-}
+// The whole player data at once, as every save of the game does.
+void SaveNow() { GameState::SaveData(); }
 }  // namespace
 
 float GetFloat(const std::string& key, float defaultValue) {
-  auto& doc = GameManager::storage;
+  auto& doc = Storage::main;
   if (doc.Has(key)) {
     const float v = doc.Get<float>(key, defaultValue);
     // A document value that is no number is not believed; the device copy decides.
@@ -35,12 +35,12 @@ float GetFloat(const std::string& key, float defaultValue) {
 
 void SetFloat(const std::string& key, float value) {
   if (auto* d = Data::instance()) d->SetFloat(key, value);
-  GameManager::storage.Set(key, value);
+  Storage::main.Set(key, value);
   SaveNow();
 }
 
 int GetInt(const std::string& key, int defaultValue) {
-  auto& doc = GameManager::storage;
+  auto& doc = Storage::main;
   if (doc.Has(key)) return doc.Get<int>(key, defaultValue);
   auto* d = Data::instance();
   return d ? d->GetInt(key, defaultValue) : defaultValue;
@@ -48,7 +48,7 @@ int GetInt(const std::string& key, int defaultValue) {
 
 void SetInt(const std::string& key, int value) {
   if (auto* d = Data::instance()) d->SetInt(key, value);
-  GameManager::storage.Set(key, value);
+  Storage::main.Set(key, value);
   SaveNow();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/DrawList.h"
 #include "game/economy/BigDouble.h"
 #include "game/economy/CurrencyManager.h"
 
@@ -26,6 +27,8 @@ public:
     BigDouble killCoin = 0;
     int name = 0;             // text id (Soldiers list)
     std::string unitName;     // the template's object name, part of the unlock key
+    std::string displayName;  // as the player reads it (the Soldiers text)
+    engine::render::Sprite icon;
 
     // Stored under the current era-and-stage text: the stage being played.
     bool unlock() const;

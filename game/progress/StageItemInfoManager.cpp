@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
-#include "game/battle/Characater.h"
-#include "game/merge/MergeSoldierData.h"
+#include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
 
@@ -96,9 +95,9 @@ void StageItemInfoManager::Show(UpgradeData& track) {
   std::vector<Entry> entries;
   for (size_t a = 0; a < track.levels.size(); ++a) {
     Entry e;
+    // The level's picture is its soldier's (the arena's catalogue sets it so).
     e.sprite = UpgradeHooks::SpriteOf(track.levels[a].sprite);
     const MergeSoldierData* s = a < track.mergeSoldiers.size() ? track.mergeSoldiers[a] : nullptr;
-    if (s && s->character && s->character->icon.valid()) e.sprite = s->character->icon;
     e.name = s ? UpgradeHooks::SoldierName(s->name) : std::string();
     e.age = UpgradeHooks::Localize(19) + " " + std::to_string(a + 1);  // "Level n"
     entries.push_back(std::move(e));

@@ -13,7 +13,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 class UpgradeData;
 

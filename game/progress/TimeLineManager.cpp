@@ -1,7 +1,5 @@
 #include "game/progress/TimeLineManager.h"
 
-#include "engine/render/SpriteAtlas.h"
-#include "game/battle/Characater.h"
 #include "game/progress/Enviroment.h"
 
 void TimeLineManager::OnDestroy() {
@@ -30,48 +28,6 @@ std::string TimeLineManager::saveString() const {
 }
 
 void TimeLineManager::NextTimeLine() { indexTimeLine.setValue(static_cast<float>(indexTimeLine.GetInt() + 1)); }
-
-std::vector<LaneSoldier> TimeLineManager::SoldiersOf(const StageData& stage, bool withUnlock) {
-  std::vector<LaneSoldier> out;
-  for (const auto& s : stage.soldiers) {
-    LaneSoldier l;
-    l.unit = s.template_;
-    l.powerNeeded = s.powerNeeded;
-    l.hp = s.hp;
-    l.damage = s.damage;
-    l.unlock = withUnlock ? s.unlock() : true;
-    if (s.template_) l.icon = s.template_->icon;
-    out.push_back(l);
-  }
-  return out;
-}
-
-LaneStageView TimeLineManager::CurrentStage() {
-  LaneStageView v;
-  if (times.empty()) return v;
-  StageData* s = nowStage();
-  if (!s) return v;
-  v.soldiers = SoldiersOf(*s, true);
-  if (s->hp && !s->hp->nowLevel().values.empty()) v.baseHp = s->hp->nowLevel().values[0].value;
-  if (s->power && !s->power->nowLevel().values.empty()) v.foodPerSecond = s->power->nowLevel().values[0].value;
-  v.baseLook = s->enviroment;
-  v.reward = s->reward;
-  v.assetName = s->name;
-  return v;
-}
-
-LaneWaveSetView TimeLineManager::CurrentWaveSet() {
-  LaneWaveSetView v;
-  if (times.empty()) return v;
-  const WaveEnemy* w = now().nowWave();
-  if (!w) return v;
-  v.hp = w->hp;
-  v.ambient_sfx = w->ambient_sfx;
-  v.baseLook = w->baseObj;
-  if (w->stage) v.soldiers = SoldiersOf(*w->stage, false);
-  for (const auto& g : w->waves) v.waves.push_back({g.delay, g.count, static_cast<int>(g.soldier)});
-  return v;
-}
 
 int TimeLineManager::PowerLevelIndex() {
   StageData* s = times.empty() ? nullptr : nowStage();

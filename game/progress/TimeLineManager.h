@@ -1,22 +1,21 @@
 #pragma once
-// The eras of the lane campaign and the stored era index. It answers the lane battle with the
-// current stage and wave set, gives the era-and-stage text ("<era>__<stage>") that every
-// era-bound key appends, and tells its listeners (the menu's stage arrows, the lane bases) when
-// the selection or the era changed.
+// The eras of the lane campaign and the stored era index. It knows the current stage and wave
+// set (the shell hands them to the lane battle), gives the era-and-stage text ("<era>__<stage>")
+// that every era-bound key appends, and tells its listeners (the menu's stage arrows, the lane
+// bases) when the selection or the era changed.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Scene.h"
-#include "game/battle/LaneCampaign.h"
 #include "game/progress/LaneSave.h"
 #include "game/progress/TimeLine.h"
 #include "game/progress/UpgradeData.h"
 
 class Enviroment;
 
-class TimeLineManager : public engine::Component, public ILaneProgress {
+class TimeLineManager : public engine::Component {
 public:
   LaneSave::Number indexTimeLine;
   std::vector<std::unique_ptr<TimeLine>> times;
@@ -32,18 +31,12 @@ public:
   TimeLine& now() const;
   StageData* nowStage() const { return now().nowStage(); }
   std::string saveString() const;
-  void WinWave() override { now().WinWave(); }
+  void WinWave() { now().WinWave(); }
   void NextTimeLine();
-
-  // ---- ILaneProgress ----
-  LaneStageView CurrentStage() override;
-  LaneWaveSetView CurrentWaveSet() override;
-  int EraIndex() const override { return indexTimeLine.GetInt(); }
-  int SelectedWave() const override { return times.empty() ? 0 : now().selecetedWave; }
-  int PowerLevelIndex() override;
-
-  // The soldiers of a stage as the battle sends them.
-  static std::vector<LaneSoldier> SoldiersOf(const StageData& stage, bool withUnlock);
+  int EraIndex() const { return indexTimeLine.GetInt(); }
+  int SelectedWave() const { return times.empty() ? 0 : now().selecetedWave; }
+  // The level index of the current stage's food track.
+  int PowerLevelIndex();
 
 protected:
   void OnDestroy() override;

@@ -1,7 +1,6 @@
 #include "game/progress/UnlockItem.h"
 
-#include "game/battle/Characater.h"
-#include "game/shell/GameManager.h"
+#include "game/base/GameState.h"
 
 void UnlockItem::RemapReferences(const engine::CloneMap& map) {
   name_txt = map.Remap(name_txt);
@@ -38,9 +37,8 @@ void UnlockItem::Show(StageData::Soldier* _soldier) {
   gameObject().SetActive(true);
   Listen(true);
   if (!soldier) return;
-  const Characater* unit = soldier->template_;
-  if (name_txt) name_txt->text = localize && soldier->name ? localize(soldier->name) : (unit ? unit->Name : std::string());
-  if (icon_img && unit) icon_img->sprite = unit->icon;
+  if (name_txt) name_txt->text = localize && soldier->name ? localize(soldier->name) : soldier->displayName;
+  if (icon_img) icon_img->sprite = soldier->icon;
   if (hp_txt) hp_txt->text = soldier->hp.FormatCash();
   if (damage_txt) damage_txt->text = soldier->damage.FormatCash();
   if (power_txt) power_txt->text = std::to_string(soldier->powerNeeded);
@@ -66,5 +64,5 @@ void UnlockItem::Unlock() {
   if (!soldier->price.Use("Unlock", gameObject().name)) return;
   soldier->unlock(true);
   Show(soldier);
-  GameManager::SaveData();
+  GameState::SaveData();
 }

@@ -8,7 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/economy/RewardShower.h"
 #include "game/progress/StageData.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 class UnlockItem : public engine::Cloneable<UnlockItem>, public Korvel::Tool::ObjectPoolInterface {
 public:

@@ -1,14 +1,13 @@
 #include "game/progress/Upgrade.h"
 
 #include "engine/core/Log.h"
-#include "game/battle/Characater.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/presentation/LanguageKeys.h"
 #include "game/progress/StageItemInfoManager.h"
 #include "game/progress/TimeLineManager.h"
 #include "game/progress/UpgradeHooks.h"
-#include "game/shell/GameManager.h"
+#include "game/base/GameState.h"
 
 using State = GameManagerState;
 
@@ -52,7 +51,7 @@ void Upgrade::SetSoldierTexts() {
   const int keys[] = {static_cast<int>(Soldiers::S1), static_cast<int>(Soldiers::S2), static_cast<int>(Soldiers::S3)};
   for (size_t i = 0; i < 3 && i < stage->soldiers.size(); ++i) {
     const auto& s = stage->soldiers[i];
-    setText(keys[i], s.name ? Text(localize, s.name) : (s.template_ ? s.template_->Name : std::string()));
+    setText(keys[i], s.name ? Text(localize, s.name) : s.displayName);
   }
 }
 
@@ -201,10 +200,10 @@ void Upgrade::Evolve() {
   t.Evolve();
   timeLine_->Init();
   ShowEvolve();
-  GameManager::SetState(State::MainMenu);
+  GameState::SetState(State::MainMenu);
   Analytics::Instance().NewDesignEvent("StartStage:" + std::to_string(timeLine_->EraIndex()) + ":" +
                                        std::to_string(timeLine_->now().StageIndex()));
-  GameManager::SaveData();
+  GameState::SaveData();
   PlayerEvents::Emit(PlayerEvents::Kind::StageEvolved, 1, timeLine_->now().StageIndex());
   ShowStrip();
 }
@@ -229,8 +228,8 @@ void Upgrade::NextTimeLine() {
   timeLine_->NextTimeLine();
   timeLine_->Init();
   ShowEvolve();
-  GameManager::SetState(State::MainMenu);
-  GameManager::SaveData();
+  GameState::SetState(State::MainMenu);
+  GameState::SaveData();
   PlayerEvents::Emit(PlayerEvents::Kind::EraAdvanced, 1, timeLine_->EraIndex());
   ShowStrip();
 }

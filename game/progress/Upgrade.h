@@ -17,8 +17,8 @@
 #include "game/economy/RewardShower.h"
 #include "game/progress/UnlockItem.h"
 #include "game/progress/UpgradeSingle.h"
-#include "game/shell/StateBase.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/StateBase.h"
+#include "game/base/tools/ObjectPool.h"
 
 class TimeLineManager;
 class StageItemInfoManager;

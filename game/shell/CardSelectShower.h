@@ -9,7 +9,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/battle/LaneCampaign.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 class CardSelectShower : public engine::Cloneable<CardSelectShower>, public Korvel::Tool::ObjectPoolInterface {
 public:

@@ -2,12 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "game/base/Services.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
 #include "game/battle/LevelManager.h"
-#include "game/online/Analytics.h"
+#include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
+#include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
@@ -15,56 +17,24 @@
 #include "game/progress/TimeLineManager.h"
 #include "game/progress/Upgrade.h"
 #include "game/shell/MainMenu.h"
-#include "game/shell/Services.h"
 
-const std::array<std::string, 12> GameManager::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
-Storage::StorageData GameManager::storage;
+namespace {
+// What the player-data list records as the player's gems.
+int GemCount() {
+  auto* cm = Korvel::system::Currency::CurrencyManager::Instance();
+  return cm ? cm->CountCurrency("Gem").ToInt() : 0;
+}
+}  // namespace
 
 void GameManager::ResetStatics() {
-  playing = false;
-  action.Clear();
-  state = State::MainMenu;
-  merge = false;
-  energySystem = nullptr;
-  mergeManager = nullptr;
-  level = nullptr;
-  upgrade = nullptr;
-  timeLine = nullptr;
-  enviroment = nullptr;
-  shake = nullptr;
-  effect = nullptr;
-  tutorial = nullptr;
-  mainMenu = nullptr;
-  setting = nullptr;
+  GameState::Reset();
   storage = Storage::StorageData();
   instance_ = nullptr;
 }
 
-void GameManager::SetState(State _state) {
-  state = _state;
-  engine::log::Info(std::string("state _ ") + StateName(_state));
-  if (!action.Empty()) action.Invoke(_state);
-}
-
-void GameManager::SetStateSilent(State _state) {
-  state = _state;
-  if (!action.Empty()) action.Invoke(_state);
-}
-
 void GameManager::SaveData() {
-  if (auto* d = Data::instance()) d->Save();
+  if (auto* d = Data::instance()) d->Save(GemCount());
   if (energySystem) energySystem->Save();
-}
-
-void GameManager::Vibrate(int level) {
-  auto* device = GameServices::Get().device;
-  if (!device) return;
-  switch (level) {
-    case 0: device->Vibrate(engine::platform::Vibration::Light); break;
-    case 1: device->Vibrate(engine::platform::Vibration::Medium); break;
-    case 2: device->Vibrate(engine::platform::Vibration::Heavy); break;
-    default: break;
-  }
 }
 
 void GameManager::Awake() {
@@ -77,7 +47,7 @@ void GameManager::Awake() {
   FindControllers(scene());
   InitControllers();
   // The current era's display: the menu's stage arrows and the lane's bases.
-  if (timeLine && !timeLine->times.empty()) timeLine->now().UpdateShower();
+  if (auto* t = timeLine.get(); t && !t->times.empty()) t->now().UpdateShower();
   transform().SetParent(nullptr, true);
   auto& analytics = Analytics::Instance();
   analytics.onInitialized.Add(engine::Delegate<void(std::string, bool)>([](std::string sender, bool ok) {
@@ -129,7 +99,7 @@ void GameManager::UpdateAction(State _state) {
     case State::MainMenu:
       if (save) {
         save = false;
-        if (auto* d = Data::instance()) d->Save();
+        if (auto* d = Data::instance()) d->Save(GemCount());
       }
       engine::log::Info(std::to_string(1080) + "+" + std::to_string(1920));
       if (enviroment) enviroment->Show();

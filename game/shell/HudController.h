@@ -11,8 +11,8 @@
 #include "game/battle/LaneCampaign.h"
 #include "game/shell/CardSelectShower.h"
 #include "game/shell/ProgressBarScreen.h"
-#include "game/shell/StateBase.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/StateBase.h"
+#include "game/base/tools/ObjectPool.h"
 
 class LevelManager;
 

@@ -45,7 +45,7 @@ public:
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  bool ok() const { return ok_ && GameManager::timeLine && GameManager::level; }
+  bool ok() const { return ok_ && GameManager::timeLine.get() && GameManager::level.get(); }
 
   void Advance(double seconds) {
     for (long long i = 0, n = static_cast<long long>(seconds * 60 + 0.5); i < n; ++i) game_->Frame(1.f / 60.f);

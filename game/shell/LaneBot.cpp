@@ -5,8 +5,8 @@
 #include "game/battle/LevelManager.h"
 #include "game/progress/TimeLineManager.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/GameOver.h"
-#include "game/shell/Win.h"
+#include "game/battle/GameOver.h"
+#include "game/battle/Win.h"
 
 bool LaneBot::BuyCheapest(FriendManager& side) {
   int best = -1;
@@ -21,12 +21,12 @@ bool LaneBot::BuyCheapest(FriendManager& side) {
 }
 
 void LaneBot::Update() {
-  LevelManager* level = GameManager::level;
+  LevelManager* level = GameManager::level.get();
   if (!level) return;
   // The game lands on the arena at its first frame; the battle opens after that.
   if (startBattle && !started_ && GameManager::state == GameManagerState::Game_Merge) {
     started_ = true;
-    if (TimeLineManager* t = GameManager::timeLine; t && !t->times.empty() && wave >= 0) {
+    if (TimeLineManager* t = GameManager::timeLine.get(); t && !t->times.empty() && wave >= 0) {
       TimeLine& era = t->now();
       era.selecetedWave = std::clamp(wave, 0, std::max(era.indexWave.GetInt(), 0));
       era.selecetedWave = std::min(era.selecetedWave, static_cast<int>(era.waves.size()) - 1);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/anim/AnimationJson.h"
 #include "engine/anim/Animator.h"
@@ -16,6 +17,7 @@
 #include "game/battle/CameraShake.h"
 #include "game/battle/Characater.h"
 #include "game/battle/LevelManager.h"
+#include "game/battle/UnitDef.h"
 #include "game/economy/NameCurrency.h"
 #include "game/economy/RewardShower.h"
 #include "game/presentation/LanguageController.h"
@@ -27,17 +29,18 @@
 #include "game/progress/Upgrade.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/GameOver.h"
+#include "game/battle/GameOver.h"
 #include "game/shell/HudController.h"
 #include "game/shell/LaneMenuPanel.h"
+#include "game/shell/LaneProgress.h"
 #include "game/shell/LaneScreens.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/Menus.h"
-#include "game/shell/ProgressBarController.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Content.h"
-#include "game/shell/Services.h"
-#include "game/shell/Win.h"
+#include "game/battle/ProgressBarController.h"
+#include "game/base/SceneUi.h"
+#include "game/base/Content.h"
+#include "game/base/Services.h"
+#include "game/battle/Win.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -60,7 +63,7 @@ engine::render::SpriteRenderer* AddSprite(GameObject* obj, const std::string& na
 }
 
 std::string SoldierText(int key, const std::string& fallback) {
-  if (auto* lang = LanguageController::instance) {
+  if (auto* lang = LanguageController::instance.get()) {
     std::string s = lang->GetString(key);
     if (!s.empty()) return s;
   }
@@ -172,7 +175,7 @@ public:
   TimeLineManager* timeLine = nullptr;
   void UpdateAction(GameManagerState state) override {
     if (!SoundController::IsInitialized() || !timeLine || timeLine->times.empty()) return;
-    auto* sound = SoundController::instance;
+    auto* sound = SoundController::instance.get();
     const int era = timeLine->now().music;
     const int main = static_cast<int>(SpecialData::Sound::Music::Main);
     if (era == 0) return;
@@ -208,8 +211,14 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
     if (!loaded) throw ContentError(loaded.error);
     soldierAnimator = std::make_shared<engine::AnimatorController>(*loaded.controller);
   }
+  const auto unitDefs = LoadUnitDefs(contentDir / LaneContent::UnitsFile);
+  {
+    std::set<std::string> names;
+    for (auto& d : unitDefs) names.insert(d.name);
+    content.CheckUnits(names);
+  }
   std::map<std::string, Characater*> units;
-  for (auto& spec : content.units) {
+  for (auto& spec : unitDefs) {
     GameObject* t = BuildUnitTemplate(scene, spec);
     t->transform.SetParent(&templates->transform, false);
     auto* unit = t->GetComponent<Characater>();
@@ -271,7 +280,11 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
         s.killCoin = so.killCoin;
         s.name = so.name;
         // The unit's name is the soldier's as the player reads it.
-        if (s.template_) s.template_->Name = SoldierText(so.name, so.unit);
+        s.displayName = SoldierText(so.name, so.unit);
+        if (s.template_) {
+          s.template_->Name = s.displayName;
+          s.icon = s.template_->icon;
+        }
         stage->soldiers.push_back(s);
       }
       era->stages.push_back(std::move(stage));
@@ -323,7 +336,9 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
   auto* level = levelObj->AddComponent<LevelManager>();
   level->friend_ = friendSide;
   level->enemy = enemySide;
-  level->progress = tl;
+  auto* progress = levelObj->AddComponent<LaneProgress>();
+  progress->timeLine = tl;
+  level->progress = progress;
   level->root = root;
   level->typeReward.type = content.typeReward;
   level->timeDamage = content.timeDamage;
@@ -344,7 +359,7 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
     }
     auto* cm = CurrencyManager::instance;
     auto* currency = cm ? cm->GetCurrency(typeReward) : nullptr;
-    shower->Show(Menus::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from, to.xy(), std::move(landed));
+    shower->Show(SceneUi::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from, to.xy(), std::move(landed));
   };
   level->resultButtonPoint = [] {
     auto* win = engine::Scene::Current() ? engine::Scene::Current()->FindObjectOfType<Win>(true) : nullptr;
@@ -416,8 +431,8 @@ void BuildLaneCounters(engine::Scene& scene) {
 }
 
 nlohmann::json LaneSnapshot() {
-  TimeLineManager* tl = GameManager::timeLine;
-  LevelManager* level = GameManager::level;
+  TimeLineManager* tl = GameManager::timeLine.get();
+  LevelManager* level = GameManager::level.get();
   if (!tl || tl->times.empty()) return nullptr;
   nlohmann::json j;
   TimeLine& era = tl->now();

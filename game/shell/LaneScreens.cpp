@@ -15,9 +15,9 @@
 #include "game/shell/HudController.h"
 #include "game/shell/LaneMenuPanel.h"
 #include "game/shell/MainMenu.h"
-#include "game/shell/Menus.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/shell/ProgressBarScreen.h"
-#include "game/shell/SceneUi.h"
+#include "game/base/SceneUi.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -31,7 +31,7 @@ using SpecialData::Language::Default;
 namespace LaneScreens {
 
 std::string Text(int key) {
-  std::string s = Menus::Text(key);
+  std::string s = DefaultText(key);
   if (!s.empty()) return s;
   // The captions of these screens, for runs without the language tables.
   static const std::map<int, std::string> persian = {
@@ -57,7 +57,7 @@ std::string Text(int key) {
 }
 
 std::string UiText(const std::string& key, const std::string& fallback) {
-  if (auto* lang = LanguageController::instance) {
+  if (auto* lang = LanguageController::instance.get()) {
     std::string s = lang->GetUiText(key);
     if (!s.empty() && s != key) return s;
   }
@@ -74,7 +74,7 @@ using LaneScreens::UiText;
 std::string T(Default d) { return Text(static_cast<int>(d)); }
 
 engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
-  return Menus::SpriteOr(name, fallback);
+  return SceneUi::SpriteOr(name, fallback);
 }
 
 const Color kInk = Color::FromHex("#2b2233");
@@ -394,7 +394,7 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
   auto* up = obj->AddComponent<Upgrade>();
   up->localize = [](int key) { return Text(key); };
   up->setText = [](int key, const std::string& text) {
-    if (auto* lang = LanguageController::instance) lang->SetString(key, text);
+    if (auto* lang = LanguageController::instance.get()) lang->SetString(key, text);
   };
   up->root = b.Object(obj, "root", Place::Fill());
   b.Image(up->root, Place::Pixels({0, SceneUi::kHeaderHeight, 1080, 1920 - SceneUi::kHeaderHeight - SceneUi::kFooterHeight}),

@@ -1,5 +1,6 @@
 #include "game/shell/MainMenu.h"
 
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageKeys.h"
 #include "game/progress/TimeLineManager.h"
 #include "game/shell/GameManager.h"
@@ -26,7 +27,7 @@ void MainMenu::Init() {
 }
 
 TimeLineManager* MainMenu::timeLine() const {
-  auto* t = GameManager::timeLine;
+  auto* t = GameManager::timeLine.get();
   return t && !t->times.empty() ? t : nullptr;
 }
 
@@ -55,7 +56,7 @@ void MainMenu::PrevStage() {
 void MainMenu::StartGame() { GameManager::SetState(State::GamePlay); }
 
 void MainMenu::ShowSetting() {
-  SettingPage* page = GameManager::setting;
+  SettingPage* page = GameManager::setting.get();
   if (!page) page = scene().FindObjectOfType<SettingPage>(true);
   if (page) page->Show();
 }
@@ -97,7 +98,7 @@ void MainMenu::SetHeader(const std::string& title) {
   if (title_txt) title_txt->text = title;
 }
 
-void MainMenu::SetTitle(int key) { SetHeader(Menus::Text(key)); }
+void MainMenu::SetTitle(int key) { SetHeader(DefaultText(key)); }
 
 void MainMenu::UpdateAction(State state) {
   auto show = [](engine::GameObject* o, bool on) {

@@ -19,12 +19,12 @@
 #include "game/progress/Upgrade.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/GameOver.h"
+#include "game/battle/GameOver.h"
 #include "game/shell/HudController.h"
 #include "game/shell/LaneBot.h"
 #include "game/shell/LaneMenuPanel.h"
 #include "game/shell/MainMenu.h"
-#include "game/shell/Win.h"
+#include "game/battle/Win.h"
 
 void FinishTutorial();
 

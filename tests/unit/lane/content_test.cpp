@@ -7,8 +7,9 @@
 
 #include "TempDir.h"
 #include "game/presentation/LanguageKeys.h"
+#include "game/battle/UnitDef.h"
 #include "game/progress/LaneContent.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ TEST(LaneContent, TwoErasOfSixStagesWithThreeNamedSoldiersEach) {
   const LaneContent c = LaneContent::Load(kContent);
   ASSERT_EQ(c.eras.size(), 2u);
   std::set<std::string> units;
-  for (auto& u : c.units) units.insert(u.name);
+  for (auto& u : LoadUnitDefs(kContent / LaneContent::UnitsFile)) units.insert(u.name);
+  EXPECT_NO_THROW(c.CheckUnits(units));
   int g = 0;
   for (size_t e = 0; e < c.eras.size(); ++e) {
     ASSERT_EQ(c.eras[e].stages.size(), 6u);
@@ -81,7 +83,6 @@ TEST(LaneContent, BrokenCampaignsAreRefusedNamingThePlace) {
       {"eras/0/waves/0/waves/0/soldier", [](nlohmann::json& j) { j["eras"][0]["waves"][0]["waves"][0]["soldier"] = 3; }},
       {"eras/0/waves/1/stage", [](nlohmann::json& j) { j["eras"][0]["waves"][1]["stage"] = 6; }},
       {"eras/1/stages/2/soldiers", [](nlohmann::json& j) { j["eras"][1]["stages"][2]["soldiers"].erase(2); }},
-      {"eras/0/stages/0/soldiers/1/unit", [](nlohmann::json& j) { j["eras"][0]["stages"][0]["soldiers"][1]["unit"] = "Nobody"; }},
       {"eras/0/stages/3/hp", [](nlohmann::json& j) { j["eras"][0]["stages"][3]["hp"] = "No_Track"; }},
       {"eras/0/stages/0/evolve/count", [](nlohmann::json& j) { j["eras"][0]["stages"][0]["evolve"]["count"] = -5; }},
       {"eras/0/stages/0/soldiers/0/hp", [](nlohmann::json& j) { j["eras"][0]["stages"][0]["soldiers"][0]["hp"] = 0; }},
@@ -95,6 +96,19 @@ TEST(LaneContent, BrokenCampaignsAreRefusedNamingThePlace) {
     const std::string error = LoadError(c.change);
     EXPECT_NE(error.find("lane/campaign.json"), std::string::npos) << c.expect << ": " << error;
     EXPECT_NE(error.find(c.expect), std::string::npos) << "wanted " << c.expect << " in: " << error;
+  }
+}
+
+TEST(LaneContent, ASoldierOfNoUnitIsRefusedNamingItsPlace) {
+  const LaneContent c = LaneContent::Load(kContent);
+  std::set<std::string> units;
+  for (auto& u : LoadUnitDefs(kContent / LaneContent::UnitsFile)) units.insert(u.name);
+  units.erase("T01_S03_S2");
+  try {
+    c.CheckUnits(units);
+    FAIL() << "a missing unit passed";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("lane/campaign.json: /eras/0/stages/2/soldiers/1/unit"), std::string::npos) << e.what();
   }
 }
 

@@ -6,7 +6,7 @@
 #include "game/online/Storage.h"
 #include "game/progress/UpgradeData.h"
 #include "engine/platform/PrefsStore.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 using namespace lane_test;
 
