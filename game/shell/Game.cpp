@@ -283,14 +283,15 @@ void Game::BuildScene() {
   BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
-  // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true).
+  // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,
+  // lane.close=false to leave the result screen open).
   if (settings_->GetBool("lane.start", false)) {
     auto* botObj = scene.CreateObject("LaneBot");
     auto* bot = botObj->AddComponent<LaneBot>();
     bot->startBattle = true;
     bot->wave = settings_->GetInt("lane.wave", -1);
     bot->buy = settings_->GetBool("lane.bot", false);
-    bot->closeResult = bot->buy;
+    bot->closeResult = settings_->GetBool("lane.close", bot->buy);
   }
 }
 

@@ -24,6 +24,14 @@ TEST_F(Flow, TheMeterStartsThreeBelowTheFirstSoldiersFood) {
   }
 }
 
+TEST_F(Flow, TheMeterShowsHowFarTheNextFoodIs) {
+  run.friends().cashTime = 0;
+  run.Advance(0.5);
+  EXPECT_NEAR(run.hud().playerEnergy->progesBar->fillAmount, 0.5f, 0.05f);
+  run.Advance(0.25);
+  EXPECT_NEAR(run.hud().playerEnergy->progesBar->fillAmount, 0.75f, 0.05f);
+}
+
 TEST_F(Flow, TwoFoodASecondFillsEveryHalfSecondAndShowsTheMarker) {
   EXPECT_FALSE(run.hud().speedMax_img->gameObject().activeSelf()) << "one a second is no maximum speed";
   LaneStageView fast = run.friends().stage;
