@@ -58,10 +58,8 @@ void EnemyManager::InitData() {
   for (Characater* t : characters) pools.emplace_back(t, unitParent, poolSize, true);
   characters.clear();
 
-  if (ambient) {
-    ambient(data.ambient_sfx, false);
-    ambient(data.ambient_sfx, true);
-  }
+  // The loop of the previous wave set stops; the battle's start plays this one's.
+  if (ambient) ambient(data.ambient_sfx, false);
 }
 
 void EnemyManager::Restart() {

@@ -78,6 +78,7 @@ void LevelManager::StartGame() {
   countAddFood = progress->PowerLevelIndex() +
                  2 * (friend_->stage.soldiers.empty() ? 0 : friend_->stage.soldiers[0].powerNeeded);
   if (playSound) playSound(start_sfx);
+  if (enemy->ambient) enemy->ambient(enemy->data.ambient_sfx, true);
   Analytics::Instance().NewProgressionEvent(IAnalytics::ProgressionStatus::Start, friend_->stage.assetName);
 }
 
@@ -95,6 +96,7 @@ void LevelManager::UpdateAction(State state) {
       StartGame();
       break;
     case State::Game_Merge:
+      StopAmbient();
       if (enemy) enemy->gameObject().SetActive(false);
       if (friend_) friend_->Hide();
       if (enemy) enemy->Hide();
@@ -104,6 +106,7 @@ void LevelManager::UpdateAction(State state) {
     case State::Upgrade:
     case State::GamePlay_Merge:
     case State::LeaderBord:
+      StopAmbient();
       if (HUD) HUD->Hide();
       if (root) root->SetActive(false);
       break;
@@ -147,9 +150,14 @@ void LevelManager::Credit(const BigDouble& amount, const std::string& item) {
   paidReward += amount;
 }
 
+void LevelManager::StopAmbient() {
+  if (enemy && enemy->ambient) enemy->ambient(enemy->data.ambient_sfx, false);
+}
+
 void LevelManager::Win() {
   if (!GameState::playing) return;
   if (enemy) enemy->End();
+  StopAmbient();
   GameState::playing = false;
   paused_ = false;
   scene().time.timeScale = 1;
@@ -170,6 +178,7 @@ void LevelManager::Win() {
 void LevelManager::Lose(bool delay) {
   if (!GameState::playing) return;
   if (enemy) enemy->End();
+  StopAmbient();
   scene().time.timeScale = 1;
   paused_ = false;
   GameState::playing = false;

@@ -91,6 +91,7 @@ private:
   void ShowResultScreen(bool win);
   void Credit(const BigDouble& amount, const std::string& item);
   void Doubled();
+  void StopAmbient();
 
   std::unique_ptr<LaneBattleField> field_;
   bool paused_ = false;

@@ -1,6 +1,7 @@
 #include "game/shell/LaneMenuPanel.h"
 
 #include "game/presentation/LanguageKeys.h"
+#include "game/presentation/TutorialManager.h"
 #include "game/progress/TimeLineManager.h"
 #include "game/progress/Upgrade.h"
 #include "game/progress/UpgradeHooks.h"
@@ -43,11 +44,19 @@ void LaneMenuPanel::UpdateAction(GameManagerState state) {
   if (state == GameManagerState::MainMenu) Refresh();
 }
 
+namespace {
+// A newcomer is led through the arena first; the lane opens when the tutorial is over.
+bool TutorialOver() {
+  auto* t = TutorialManager::Get();
+  return !t || t->tutorials.empty() || t->state >= static_cast<int>(t->tutorials.size()) - 1;
+}
+}  // namespace
+
 void LaneMenuPanel::LateUpdate() {
   // The way into the lane stands on the arena's board view only: the opponent view and the
   // battles hide the tab bar, and so this button.
   if (!campaign_btn) return;
   const bool on = GameManager::state == GameManagerState::Game_Merge && !GameManager::playing &&
-                  (!footer || footer->activeInHierarchy());
+                  (!footer || footer->activeInHierarchy()) && TutorialOver();
   if (campaign_btn->gameObject().activeSelf() != on) campaign_btn->gameObject().SetActive(on);
 }

@@ -35,8 +35,9 @@ inline int Coin() { return static_cast<int>(NameCurrency::Coin); }
 
 class LaneRun {
 public:
-  explicit LaneRun(std::vector<std::string> args = {}, std::filesystem::path dataDir = {})
-      : args_(std::move(args)), dataDir_(dataDir.empty() ? dir_.path() : std::move(dataDir)) {
+  // A returning player (the tutorial over) unless freshPlayer.
+  explicit LaneRun(std::vector<std::string> args = {}, std::filesystem::path dataDir = {}, bool freshPlayer = false)
+      : args_(std::move(args)), dataDir_(dataDir.empty() ? dir_.path() : std::move(dataDir)), fresh_(freshPlayer) {
     Restart();
   }
   ~LaneRun() {
@@ -56,7 +57,7 @@ public:
     o.assetDir = LASHKAR_BINARY_DIR;
     game_ = std::make_unique<Game>(o);
     ASSERT_TRUE(game_->Boot());
-    FinishTutorial();
+    if (!fresh_) FinishTutorial();
     Advance(0.1);  // the first frames: the game lands on the arena
   }
 
@@ -132,6 +133,7 @@ private:
   TempDir dir_;
   std::vector<std::string> args_;
   std::filesystem::path dataDir_;
+  bool fresh_ = false;
   std::unique_ptr<Game> game_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "LaneTestKit.h"
 #include "game/economy/PlayerEvents.h"
+#include "game/presentation/SoundController.h"
 
 using namespace lane_test;
 
@@ -109,6 +110,43 @@ TEST(FoodCheat, TheSpaceKeyAddsFoodOnlyInDeveloperBuilds) {
     run.Advance(1.0 / 60.0);
     EXPECT_EQ(run.friends().nowPower, developer ? food + 500 : food) << developer;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LaneWayIn, ANewcomerMeetsTheArenaFirstAndTheLaneOpensAfterTheTutorial) {
+  LaneRun run({}, {}, true);
+  EXPECT_FALSE(run.panel().campaign_btn->gameObject().activeSelf());
+  FinishTutorial();
+  run.Advance(0.1);
+  EXPECT_TRUE(run.panel().campaign_btn->gameObject().activeSelf());
+  // Not over the opponent view or during a battle: only on the board.
+  GameManager::SetState(GameManagerState::GamePlay_Merge);
+  run.Advance(0.1);
+  EXPECT_FALSE(run.panel().campaign_btn->gameObject().activeSelf());
+}
+
+TEST(LaneSounds, TheWaveSetsAmbienceLoopsThroughTheBattleOnly) {
+  LaneRun run;
+  auto* sound = SoundController::instance.get();
+  ASSERT_NE(sound, nullptr);
+  const int ambient = run.era().nowWave()->ambient_sfx;
+  ASSERT_NE(ambient, 0);
+  run.OpenLaneMenu();
+  EXPECT_FALSE(sound->IsPlaying(ambient)) << "the menu is quiet";
+  EXPECT_TRUE(sound->IsPlaying(run.era().music)) << "the era's tune";
+  run.StartBattle();
+  EXPECT_TRUE(sound->IsPlaying(ambient));
+  run.level().Lose(false);
+  EXPECT_FALSE(sound->IsPlaying(ambient));
+  run.Advance(0.6);
+  run.Tap(run.gameOver().mainMenu_btn);
+  run.Tap(run.menu().mainMenu_btn);  // back to the arena
+  EXPECT_EQ(GameManager::state, GameManagerState::Game_Merge);
+  EXPECT_TRUE(sound->IsPlaying(static_cast<int>(SpecialData::Sound::Music::Main)));
+  EXPECT_FALSE(sound->IsPlaying(run.era().music));
 }
 
 }  // namespace
