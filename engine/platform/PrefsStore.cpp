@@ -82,6 +82,13 @@ bool PrefsStore::Setup(const std::string& location, std::string* error, bool* un
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db_, 0);
   sqlite3_busy_timeout(db_, 2000);
+  sqlite3_commit_hook(
+      db_,
+      [](void* self) {
+        ++static_cast<PrefsStore*>(self)->commits_;
+        return 0;
+      },
+      this);
 
   // WAL with full sync: a write that returned is on disk, so it survives a killed process and a
   // power cut alike; preferences are written rarely enough that the sync costs nothing visible.

@@ -48,6 +48,8 @@ public:
   bool persistent() const { return persistent_; }
   // The file the damaged store was moved to at open, if that happened.
   const std::filesystem::path& movedAsideTo() const { return movedAside_; }
+  // Transactions committed to the file since it was opened (each one is a sync to the disk).
+  std::uint64_t commits() const { return commits_; }
 
 private:
   enum class Type : int { String = 0, Int = 1, Float = 2 };
@@ -64,6 +66,7 @@ private:
   std::unique_ptr<Stmts> stmts_;
   bool persistent_ = false;
   std::filesystem::path movedAside_;
+  std::uint64_t commits_ = 0;
 };
 
 }  // namespace engine::platform
