@@ -14,25 +14,21 @@
 #include "game/merge/MergeManager.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/PrefsStore.h"
-#include "game/online/Data.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Services.h"
 
 namespace {
 
 struct BattleWorld {
-  std::unique_ptr<engine::platform::PrefsStore> prefs = engine::platform::PrefsStore::OpenInMemory();
+  std::unique_ptr<PlayerData> player = PlayerData::InMemory();
   std::unique_ptr<engine::Scene> scene;
   MergeManager* m = nullptr;
 
   explicit BattleWorld(int n) {
     GameManager::ResetStatics();
-    Data::ResetStatics();
-    Storage::ResetStatics();
     MergeManager::ResetStatics();
-    GameServices::Get().prefs = prefs.get();
+    GameServices::Get().player = player.get();
     scene = std::make_unique<engine::Scene>(7);
     engine::Scene::SetCurrent(scene.get());
     engine::PhysicsSettings::LoadAndApply(LASHKAR_SOURCE_DIR "/content/physics.json");
@@ -66,7 +62,7 @@ struct BattleWorld {
     GameManager::playing = false;
     scene.reset();
     engine::Scene::SetCurrent(nullptr);
-    GameServices::Get().prefs = nullptr;
+    GameServices::Get().player = nullptr;
     MergeManager::ResetStatics();
   }
 };

@@ -12,12 +12,12 @@
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeManager.h"
 #include "game/shell/Game.h"
-#include "engine/platform/PrefsStore.h"
+#include "game/online/PlayerData.h"
 #include "game/shell/Services.h"
 
 namespace {
 
-std::uint64_t Commits() { return GameServices::Get().prefs->commits(); }
+std::uint64_t Commits() { return GameServices::Get().player->sqliteCommits(); }
 
 struct PurchaseWorld {
   std::filesystem::path dir;

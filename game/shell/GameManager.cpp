@@ -7,14 +7,15 @@
 #include "game/online/Analytics.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
+#include "game/economy/CurrencyManager.h"
 #include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/Services.h"
 
 const std::array<std::string, 12> GameManager::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
-Storage::StorageData GameManager::storage;
 
 void GameManager::ResetStatics() {
   playing = false;
@@ -28,7 +29,7 @@ void GameManager::ResetStatics() {
   tutorial = nullptr;
   mainMenu = nullptr;
   setting = nullptr;
-  storage = Storage::StorageData();
+  storage = nullptr;
   instance_ = nullptr;
 }
 
@@ -43,8 +44,17 @@ void GameManager::SetStateSilent(State _state) {
   if (!action.Empty()) action.Invoke(_state);
 }
 
+namespace {
+void SaveParams() {
+  auto* player = GameServices::Get().player;
+  if (!player) return;
+  auto* cm = CurrencyManager::Instance();
+  player->params().Save(cm ? cm->CountCurrency(static_cast<int>(SpecialData::NameCurrency::Gem)).ToInt() : 0);
+}
+}  // namespace
+
 void GameManager::SaveData() {
-  if (auto* d = Data::instance()) d->Save();
+  SaveParams();
   if (energySystem) energySystem->Save();
 }
 
@@ -61,7 +71,7 @@ void GameManager::Vibrate(int level) {
 
 void GameManager::Awake() {
   instance_ = this;
-  storage.Load("Main");
+  if (auto* player = GameServices::Get().player) storage = &player->Document("Main");
   if (auto* device = GameServices::Get().device) {
     device->RequestTargetFrameRate(60);
     device->RequestScreenSleepNever(true);
@@ -113,7 +123,7 @@ void GameManager::UpdateAction(State _state) {
     case State::MainMenu:
       if (save) {
         save = false;
-        if (auto* d = Data::instance()) d->Save();
+        SaveParams();
       }
       engine::log::Info(std::to_string(1080) + "+" + std::to_string(1920));
       break;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/Delegate.h"
-#include "game/online/Storage.h"
 #include "game/shell/StateBase.h"
 
 class CameraShake;
@@ -13,6 +12,7 @@ class EffectManager;
 class EnergySystem;
 class MergeManager;
 class MainMenu;
+class PlayerDocument;
 class SettingPage;
 class TutorialManager;
 
@@ -34,7 +34,7 @@ public:
   static inline engine::Event<State> action;
   static inline State state = State::MainMenu;
   static inline bool merge = false;  // the merge arena is the active mode
-  static Storage::StorageData storage;
+  static inline PlayerDocument* storage = nullptr;  // the shared document "Main" of the player data
 
   // ---- instance fields ----
   bool ShowLog = true;
@@ -44,6 +44,7 @@ public:
   static void SetStateSilent(State _state);  // same broadcast, no log line
   static void AddAction(const engine::Delegate<void(State)>& callback) { action.Add(callback); }
   static void RemoveAction(const engine::Delegate<void(State)>& callback) { action.Remove(callback); }
+  // The parameter list (with the gem count) and the energy meter, at once.
   static void SaveData();
   static void SaveData(const std::string& /*ignored*/) { SaveData(); }
   // 0 light, 1 medium, 2 heavy; anything else does nothing.
@@ -59,6 +60,11 @@ protected:
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // Nothing pending may be left behind by a quit or by the player switching away.
+  void OnApplicationQuit() override { SaveData(); }
+  void OnApplicationFocus(bool focus) override {
+    if (!focus) SaveData();
+  }
 
 private:
   void FindControllers(engine::Scene& scene);

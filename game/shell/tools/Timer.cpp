@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
+#include "game/shell/Services.h"
 #include "game/shell/tools/Clock.h"
 #include "game/shell/tools/TimeHelper.h"
 
@@ -12,7 +13,7 @@ namespace Korvel::Tool {
 void Timer::Init(const engine::Delegate<void(int)>& _a_EndTime) {
   a_EndTimer.Clear();
   a_EndTimer.Add(_a_EndTime);
-  if (Data::GetString(Key(), "").empty()) Save();
+  if (Stored().empty()) Save();
   CatchUp(true);
   active = true;
 }
@@ -22,7 +23,7 @@ void Timer::Difference() { CatchUp(false); }
 void Timer::CatchUp(bool /*storedOrNow*/) {
   const auto now = Clock::Now();
   Clock::TimePoint start = now;
-  const std::string stored = Data::GetString(Key(), "");
+  const std::string stored = Stored();
   if (!stored.empty() && !FromJsonDate(stored, start)) {
     engine::log::Error("Timer " + name() + ": the stored start time is not a date: " + stored);
     start = now;
@@ -49,7 +50,16 @@ void Timer::RunFunction(int _int) {
   Save();
 }
 
-void Timer::Save() { Data::SetString(Key(), ToJsonDate(Clock::Now())); }
+std::string Timer::Key() const { return save_keys::TimerStart.For(name()); }
+
+std::string Timer::Stored() const {
+  auto* player = GameServices::Get().player;
+  return player ? player->Get(save_keys::TimerStart, name()) : std::string();
+}
+
+void Timer::Save() {
+  if (auto* player = GameServices::Get().player) player->Set(save_keys::TimerStart, name(), ToJsonDate(Clock::Now()));
+}
 
 void Timer::ResetTime() {
   engine::log::Info("Reset");

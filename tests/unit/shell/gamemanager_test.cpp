@@ -6,7 +6,7 @@
 #include "GameFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/PrefsStore.h"
+#include "DeviceRows.h"
 #include "game/online/Data.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Services.h"
@@ -84,7 +84,8 @@ TEST_F(GameManagerTest, ADisabledScreenMissesBroadcastsUntilReEnabled) {
 }
 
 TEST_F(GameManagerTest, PendingSaveIsWrittenOnceOnEnteringTheMainMenu) {
-  auto* prefs = GameServices::Get().prefs;
+  auto rows = RunningRows();
+  auto* prefs = &rows;
   Data::instance()->SetInt("marker", 1);
   const std::string before = prefs->GetString("Data", "");
   GameManager::SetState(State::Card);
