@@ -8,6 +8,10 @@
 #include <memory>
 #include <random>
 
+#include "engine/physics/Layers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeArena.h"
@@ -15,8 +19,8 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/online/PlayerData.h"
+#include "game/online/Data.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 namespace {
 

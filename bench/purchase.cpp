@@ -13,7 +13,7 @@
 #include "game/merge/MergeManager.h"
 #include "game/shell/Game.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 namespace {
 

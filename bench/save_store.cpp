@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "game/base/Services.h"
 #include "game/online/Data.h"
 #include "game/online/PlayerData.h"
 #include "game/online/Storage.h"
-#include "game/shell/Services.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 int Vehicle::gas() const {
   auto* player = GameServices::Get().player;

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "game/base/Content.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/Content.h"
-#include "game/shell/Services.h"
+#include "game/base/Content.h"
+#include "game/base/Services.h"
 
 namespace Korvel::system::Currency {
 

@@ -1,6 +1,7 @@
 #include "game/merge/ItemMerge.h"
 
 #include "engine/render/SpriteRenderer.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/merge/LevelEnemyEditor.h"
@@ -9,7 +10,6 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ProgressBarController.h"
-#include "game/shell/Services.h"
 
 void ItemMerge::RemapReferences(const engine::CloneMap& map) {
   selectObj = map.Remap(selectObj);

@@ -5,7 +5,7 @@
 
 #include "game/merge/MergeManager.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 void LevelEnemyEditor::Sol::Add(int number) {
   for (;;) {

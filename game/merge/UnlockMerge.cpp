@@ -3,11 +3,11 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
+#include "game/base/Services.h"
 #include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/Services.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/CompressedText.h"
+#include "game/base/Services.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
 
 namespace {
 std::string FloatText(float v) {

@@ -1,7 +1,7 @@
 #include "game/online/Storage.h"
 
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 Storage* Storage::Instance() {
   auto* player = GameServices::Get().player;

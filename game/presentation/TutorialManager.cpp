@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 #include "game/presentation/TutorialController.h"
 #include "game/presentation/TutorialNext.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "game/base/Services.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/progress/UpgradeSingle.h"
-#include "game/shell/Services.h"
 
 namespace {
 int Stored() {

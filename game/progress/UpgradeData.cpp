@@ -6,7 +6,7 @@
 #include "game/merge/MergeSoldierData.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 std::string CurrentEraStageText() {
   // Era 0, stage 0: the era manager replaces this with its saveString once eras exist.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Delegate.h"
-#include "game/shell/StateBase.h"
+#include "game/base/StateBase.h"
 
 class CameraShake;
 class EffectManager;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 class DeviceRows {
 public:

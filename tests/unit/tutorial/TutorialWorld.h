@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/base/SceneUi.h"
+#include "game/base/Services.h"
+#include "game/base/tools/Resources.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/online/PlayerData.h"
 #include "game/presentation/Guide.h"
 #include "game/presentation/TutorialController.h"
 #include "game/presentation/TutorialManager.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/Resources.h"
 
 class TutorialWorld {
 public:

@@ -1,7 +1,7 @@
-#include "game/shell/tools/SaveNumber.h"
+#include "game/base/tools/SaveNumber.h"
 
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 namespace Korvel::Tool::Number {
 

@@ -1,12 +1,12 @@
-#include "game/shell/tools/Timer.h"
+#include "game/base/tools/Timer.h"
 
 #include <chrono>
 
 #include "engine/core/Log.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/Clock.h"
-#include "game/shell/tools/TimeHelper.h"
+#include "game/base/Services.h"
+#include "game/base/tools/Clock.h"
+#include "game/base/tools/TimeHelper.h"
 
 namespace Korvel::Tool {
 
