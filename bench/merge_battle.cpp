@@ -10,7 +10,6 @@
 
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/merge/ItemMerge.h"

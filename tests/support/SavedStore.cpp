@@ -1,0 +1,35 @@
+#include "SavedStore.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "game/base/tools/Clock.h"
+
+void ShiftSavedTime(const std::filesystem::path& dataDir, std::chrono::seconds away) {
+  ClosedStore store(dataDir);
+  const std::string text = store.player().Get(save_keys::EnergyTime);
+  Korvel::Tool::Clock::TimePoint then;
+  if (!Korvel::Tool::FromJsonDate(text, then)) throw std::runtime_error("no saved energy time to move: " + text);
+  store.player().Set(save_keys::EnergyTime, Korvel::Tool::ToJsonDate(then - away));
+}
+
+void CopyStoreAsKilled(const std::filesystem::path& fromDataDir, const std::filesystem::path& toDataDir) {
+  namespace fs = std::filesystem;
+  fs::create_directories(toDataDir);
+  for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal"}) {
+    const fs::path from = fromDataDir / name;
+    if (fs::exists(from)) fs::copy_file(from, toDataDir / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+void ExecSql(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error(sql + ": " + message);
+}
