@@ -2,6 +2,7 @@
 // A data directory's store while no game runs: what time, damage or another build would do to it.
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,3 +31,12 @@ void CopyStoreAsKilled(const std::filesystem::path& fromDataDir, const std::file
 
 // The raw SQL of the sqlite3 library on a store file (tests that damage it on purpose).
 void ExecSql(const std::filesystem::path& file, const std::string& sql);
+
+// Every row of a store file as it is: key -> (type tag, SQLite type of the value, the value as text).
+struct StoredRow {
+  int type = 0;
+  int sqliteType = 0;
+  std::string text;
+  bool operator==(const StoredRow&) const = default;
+};
+std::map<std::string, StoredRow> ReadRows(const std::filesystem::path& file);
