@@ -126,3 +126,14 @@ TEST_F(GameManagerTest, StartUpAsksForSixtyFramesAndAnAwakeScreen) {
 }
 
 }  // namespace
+
+namespace {
+TEST(HeadlessGame, WritesALinkToTheLogInsteadOfOpeningIt) {
+  TempDir dir;
+  GameRun run(dir.path());
+  engine::log::Capture cap;
+  EXPECT_TRUE(GameServices::Get().device->OpenUrl("https://t.me/lashkar_game"));
+  EXPECT_TRUE(cap.Contains("not opened (no one to show it to): xdg-open https://t.me/lashkar_game"));
+  EXPECT_FALSE(GameServices::Get().device->OpenUrl("file:///etc/passwd"));  // still checked first
+}
+}  // namespace
