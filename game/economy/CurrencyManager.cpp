@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
+#include "game/base/GameState.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/base/Content.h"

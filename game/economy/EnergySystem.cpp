@@ -8,6 +8,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Builder.h"
 #include "game/base/Content.h"
+#include "game/base/GameState.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/Clock.h"
@@ -15,7 +16,6 @@
 #include "game/economy/RewardShower.h"
 #include "game/online/PlayerData.h"
 #include "game/presentation/GuideShow.h"
-#include "game/shell/GameManager.h"
 
 using Korvel::Tool::Clock;
 
@@ -59,7 +59,7 @@ void EnergySystem::setNowHp(int v) {
 }
 
 void EnergySystem::Awake() {
-  GameManager::energySystem = this;
+  GameState::energySystem = this;
   Init();
 }
 
@@ -75,7 +75,7 @@ void EnergySystem::OnDestroy() {
   if (subscribed_)
     if (auto* m = CurrencyManager::Instance())
       m->RemoveEvent(type.type, engine::Delegate<void(BigDouble)>(this, &EnergySystem::OnEnergyChanged), &transform());
-  if (GameManager::energySystem == this) GameManager::energySystem = nullptr;
+  if (GameState::energySystem == this) GameState::energySystem = nullptr;
 }
 
 void EnergySystem::Init() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "game/base/GameState.h"
 #include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
@@ -15,7 +16,6 @@
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
-#include "game/shell/GameManager.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ void MergeManager::SoldierType::Sort() {
   for (Slot& s : sorted_) {
     const Characater* c = characaters[static_cast<size_t>(s.index)];
     const engine::Vec2 p = PositionOf(c);
-    s = {p.x, p.y, s.index, GameManager::playing && c->model == Characater::Model::Ground};
+    s = {p.x, p.y, s.index, GameState::playing && c->model == Characater::Model::Ground};
     sortedAllStill_ = sortedAllStill_ && s.still;
   }
   if (sameList) {
@@ -254,6 +254,15 @@ void MergeManager::SoldierType::StartGame() {
 
 // ===================== MergeManager: board =====================
 
+engine::Vec2 MergeManager::EnemyScale() const {
+  return level ? engine::Vec2{level->hp, level->damage} : engine::Vec2{1, 1};
+}
+
+engine::Vec2 MergeManager::KeepInPlayerArea(engine::Vec2 p) const {
+  return {engine::Clamp(p.x, std::min(limitXPlayer.x, limitXPlayer.y), std::max(limitXPlayer.x, limitXPlayer.y)),
+          engine::Clamp(p.y, std::min(limitYPlayer.x, limitYPlayer.y), std::max(limitYPlayer.x, limitYPlayer.y))};
+}
+
 MergeManager::MergeManager() = default;
 
 MergeManager::~MergeManager() = default;
@@ -262,6 +271,7 @@ void MergeManager::ResetStatics() {
   selected = nullptr;
   isSave = false;
   Instance = nullptr;
+  current = nullptr;
 }
 
 void MergeManager::Awake() {
@@ -276,10 +286,12 @@ void MergeManager::OnDestroy() {
   StateBase::OnDisable();
   if (IBattleField::Current() == this) IBattleField::SetCurrent(nullptr);
   if (Instance == this) Instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 void MergeManager::Init() {
   Instance = this;
+  current = this;
   IBattleField::SetCurrent(this);
   delayEffectDamage = Hp::kFlashSeconds;
   if (root) {
@@ -296,7 +308,7 @@ void MergeManager::Init() {
     level->DeleteGame();
   }
   // The meter knows the fee when there is one.
-  if (auto* energy = GameManager::energySystem) startFee = energy->startFee;
+  if (auto* energy = GameState::energySystem.get()) startFee = energy->startFee;
   firstSpawnIndex = 0;
   manageSodier = true;
   sellect(false);
@@ -334,7 +346,7 @@ void MergeManager::Show() {
   for (Hp* base : {friendBase, enemyBase})
     if (base && base->progesbar) base->progesbar->gameObject().SetActive(false);
   MergeHooks::PanelShowMain(*this);
-  GameManager::merge = true;
+  GameState::merge = true;
 }
 
 void MergeManager::Hide() {
@@ -417,7 +429,7 @@ void MergeManager::Save() { SaveArmy(false); }
 
 void MergeManager::SaveArmy(bool allowEmpty) {
   // During a battle, and until its reward is claimed, the board is not the army.
-  if (!manageSodier || GameManager::playing) return;
+  if (!manageSodier || GameState::playing) return;
   if (friend_.count == 0 && !allowEmpty) return;
   std::vector<SoldierSaveData> army;
   army.reserve(friend_.characaters.size());
@@ -431,7 +443,7 @@ void MergeManager::SaveArmy(bool allowEmpty) {
     player->Set(save_keys::Army, merge_save::ArmyToJson(army));
     player->Set(save_keys::Profile, merge_save::ProfileToJson(profile));
   }
-  GameManager::SaveData();
+  GameState::SaveData();
   ShowCapacity();
 }
 
@@ -468,7 +480,7 @@ void MergeManager::MakeItem() {
     poolItemFriend.EmptyObject()->Born(GetRandomPos(), next, false);
     price.Use("Merge", "MakeItem");
     Save();
-    GameManager::Vibrate(2);
+    GameState::Vibrate(2);
   } else {
     MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
   }
@@ -565,7 +577,7 @@ engine::Vec2 MergeManager::GetRandomPosEnemy() {
 // ===================== touch =====================
 
 void MergeManager::LateUpdate() {
-  if (GameManager::playing || !manageSodier) return;
+  if (GameState::playing || !manageSodier) return;
   HandleTouch();
 }
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "game/merge/MergeSoldierData.h"
+#include "game/base/GameState.h"
+#include "game/base/Services.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
-#include "game/base/Services.h"
+#include "game/progress/MergeSoldierData.h"
 
 std::string CurrentEraStageText() {
   // Era 0, stage 0: the era manager replaces this with its saveString once eras exist.

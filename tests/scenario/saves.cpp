@@ -33,7 +33,7 @@ constexpr int kCoin = static_cast<int>(NameCurrency::Coin);
 constexpr int kMergeCoin = static_cast<int>(NameCurrency::Merge_Currency);  // shown in the header
 
 CurrencyManager* cm() { return CurrencyManager::Instance(); }
-EnergySystem* meter() { return GameManager::energySystem; }
+EnergySystem* meter() { return GameManager::energySystem.get(); }
 int Units() { return meter()->nowHp(); }
 void SetUnits(int n) {
   cm()->UseCurrency(kEnergy, cm()->CountCurrency(kEnergy), "", "");
