@@ -1,6 +1,8 @@
 #include "game/online/Timer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "game/online/PlayerData.h"
@@ -30,6 +32,8 @@ void Timer::CatchUp(bool /*storedOrNow*/) {
   }
   double elapsed = std::chrono::duration<double>(now - start).count();
   if (elapsed < 0) elapsed = 0;  // a clock set back counts as no time
+  // However old the stored start, the count of periods stays a count the callback can take.
+  elapsed = std::min(elapsed, static_cast<double>(std::numeric_limits<int>::max()) * (period > 0 ? period : 1));
   const int p = period > 0 ? period : 1;
   const long long n = static_cast<long long>(elapsed / p);
   if (n > 0) RunFunction(static_cast<int>(n));
