@@ -243,7 +243,7 @@ PlayerDocument& PlayerData::Document(std::string_view name) {
   if (d.name_ == kMainDocument && !d.value_.is_object()) {
     const std::string aside = KeepAside(kMainDocument, d.value_.dump());
     engine::log::Error(std::string("saves: the document \"Main\" is ") + JsonWord(d.value_) +
-                       ", not a record; kept as " + aside + " and the device copies are read");
+                       ", not a record of entries; kept as " + aside + " and the device copies are read");
     d.value_ = Json::object();
     d.loaded_ = false;
   }
@@ -285,9 +285,9 @@ template <class T>
 std::optional<T> PlayerData::FromDocument(const SaveKey<T>& key, const std::string& name) {
   const Json* j = nullptr;
   std::string where;
-  if (key.stores & kMain) {
-    j = Document(kMainDocument).Entry(name);
-    where = std::string(kMainDocument) + "." + name;
+  if (key.stores & kEntry) {
+    j = Document(key.document).Entry(name);
+    where = std::string(key.document) + "." + name;
   } else if (key.stores & kDocument) {
     auto& d = Document(name);
     if (d.present()) j = &d.value();
@@ -339,7 +339,7 @@ std::optional<T> PlayerData::FromDevice(const SaveKey<T>& key, const std::string
 template <class T>
 std::optional<T> PlayerData::Find(const SaveKey<T>& key, std::string_view part) {
   const std::string name = key.For(part);
-  if (key.stores & (kMain | kDocument))
+  if (key.stores & (kEntry | kDocument))
     if (auto v = FromDocument(key, name)) return v;
   return FromDevice(key, name);
 }
@@ -353,7 +353,7 @@ T PlayerData::Get(const SaveKey<T>& key, std::string_view part) {
 template <class T>
 PlayerData::Source PlayerData::Where(const SaveKey<T>& key, std::string_view part) {
   const std::string name = key.For(part);
-  if ((key.stores & kMain) && Document(kMainDocument).Has(name)) return Source::Document;
+  if ((key.stores & kEntry) && Document(key.document).Has(name)) return Source::Document;
   if ((key.stores & kDocument) && Document(name).present()) return Source::Document;
   if (key.stores & kDevice) {
     if (auto p = impl_->pending.find(name); p != impl_->pending.end()) return p->second.remove ? Source::None : Source::Device;
@@ -383,7 +383,15 @@ void PlayerData::Set(const SaveKey<T>& key, std::string_view part, const std::ty
     if constexpr (std::is_same_v<T, std::int32_t>) impl_->params->SetInt(name, value);
     else if constexpr (std::is_same_v<T, float>) impl_->params->SetFloat(name, value);
   }
-  if (key.stores & kMain) Document(kMainDocument).Set(name, Json(value));
+  if (key.stores & kEntry) {
+    PlayerDocument& doc = Document(key.document);
+    if (doc.present() && !doc.value().is_object()) {  // a document of entries that is something else
+      const std::string aside = KeepAside(doc.name() + ".document", doc.value().dump());
+      engine::log::Error("saves: the document \"" + doc.name() + "\" is " + JsonWord(doc.value()) +
+                         ", not a record of entries; kept as " + aside);
+    }
+    doc.Set(name, Json(value));
+  }
   if (key.stores & kDocument) Document(name).Replace(Json(value));
 }
 

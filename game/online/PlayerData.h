@@ -12,6 +12,10 @@
 //  - no silent loss: a stored value that cannot be read (another type, NULL, not a number, not
 //    JSON) is copied aside under "<name>.unreadable" with a log line before the default applies.
 // Owned by Game, reached through GameServices::Get().player. Main thread only.
+//
+// A new saved value: one line in SaveKeys.h, then
+//   inline constexpr IntKey CardLevel{"CardLevel_{}", kDevice | kEntry, 0, "CardController", "Cards"};
+//   player.Set(save_keys::CardLevel, card.name, 3);  int level = player.Get(save_keys::CardLevel, card.name);
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -17,7 +17,7 @@
 enum SaveStore : unsigned {
   kDevice = 1u << 0,    // a row of the device preferences store
   kParams = 1u << 1,    // an entry of the parameter list (the compressed "Data" row of the device)
-  kMain = 1u << 2,      // an entry of the document "Main" (mirrored to the game server)
+  kEntry = 1u << 2,     // an entry of the key's document, "Main" unless it names another (mirrored to the server)
   kDocument = 1u << 3,  // a document of its own, named like the key (mirrored to the game server)
 };
 
@@ -37,6 +37,7 @@ struct SaveKey {
   unsigned stores;        // SaveStore bits
   typename SaveTraits<T>::Default fallback;
   std::string_view owner;
+  std::string_view document = "Main";  // the document holding the entry (kEntry)
 
   static constexpr SaveType type = SaveTraits<T>::type;
   // The stored name for one part ("currencyMantissa_{}" + "Coin" -> "currencyMantissa_Coin").
@@ -64,21 +65,21 @@ namespace save_keys {
 // ---- economy: currencies (CurrencyManager). The amount is two texts: the mantissa (the shortest
 // text that reads back to the same double) and the decimal exponent. Written together; read from
 // the document when it holds the mantissa. Empty mantissa: the currency's first count.
-inline constexpr TextKey CurrencyMantissa{"currencyMantissa_{}", kDevice | kMain, "", "CurrencyManager"};
-inline constexpr TextKey CurrencyExponent{"currencyExponen_{}", kDevice | kMain, "", "CurrencyManager"};
+inline constexpr TextKey CurrencyMantissa{"currencyMantissa_{}", kDevice | kEntry, "", "CurrencyManager"};
+inline constexpr TextKey CurrencyExponent{"currencyExponen_{}", kDevice | kEntry, "", "CurrencyManager"};
 
 // ---- economy: energy (EnergySystem). The moment of the save (a quoted ISO 8601 local date) and
 // the countdown to the next unit at that moment; read from the document when it holds "Time".
 // Saved whenever the meter changes, at quit and on focus loss.
-inline constexpr TextKey EnergyTime{"Time", kDevice | kMain, "", "EnergySystem"};
-inline constexpr FloatKey EnergyCountdown{"TimeCash", kDevice | kMain, 0.f, "EnergySystem (default: one period)"};
+inline constexpr TextKey EnergyTime{"Time", kDevice | kEntry, "", "EnergySystem"};
+inline constexpr FloatKey EnergyCountdown{"TimeCash", kDevice | kEntry, 0.f, "EnergySystem (default: one period)"};
 
 // ---- progress: upgrade tracks (UpgradeData). The level is keyed by the record name, and by the
 // era-and-stage text for era-bound tracks ("Index" + name + "_" + era). The document keeps both
 // numbers of a track in one record under the level's name.
 inline constexpr IntKey UpgradeLevel{"Index{}", kParams, 0, "UpgradeData"};
 inline constexpr IntKey UpgradeShown{"IndexShowed{}", kDevice, 0, "UpgradeData"};
-inline constexpr JsonKey UpgradeRecord{"Index{}", kMain, R"({"index":0,"indexShow":0})", "UpgradeData"};
+inline constexpr JsonKey UpgradeRecord{"Index{}", kEntry, R"({"index":0,"indexShow":0})", "UpgradeData"};
 inline constexpr IntKey UpgradeUnlocked{"lock{}", kParams, 0, "UpgradeData (the tile panel's flag)"};
 
 // ---- merge arena (MergeManager, ItemMerge, UnlockMerge, LevelEnemyEditor, GaAbTest). The army
