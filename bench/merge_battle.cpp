@@ -15,8 +15,6 @@
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
-#include "engine/physics/Layers.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "game/online/PlayerData.h"
 #include "game/online/Data.h"
 #include "game/shell/GameManager.h"

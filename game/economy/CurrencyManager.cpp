@@ -5,10 +5,9 @@
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/Services.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
-#include "game/base/Content.h"
-#include "game/base/Services.h"
 
 namespace Korvel::system::Currency {
 
