@@ -5,12 +5,12 @@
 
 bool StageData::Soldier::unlock() const {
   if (price.count <= BigDouble::Zero) return true;
-  return LaneSave::GetInt(LaneSave::UnlockKey(unitName, CurrentEraStageText()), 0) == 1;
+  return LaneSave::Get(save_keys::LaneUnlock, unitName + CurrentEraStageText()) == 1;
 }
 
 void StageData::Soldier::unlock(bool value) {
   if (price.count <= BigDouble::Zero) return;
-  LaneSave::SetInt(LaneSave::UnlockKey(unitName, CurrentEraStageText()), value ? 1 : 0);
+  LaneSave::Set(save_keys::LaneUnlock, unitName + CurrentEraStageText(), value ? 1 : 0);
 }
 
 void StageData::Init() {

@@ -11,8 +11,8 @@ int Clamp(int v, int lo, int hi) { return hi < lo ? lo : std::clamp(v, lo, hi); 
 void TimeLine::Init(TimeLineManager& manager) {
   manager_ = &manager;
   // Every era record binds to the keys of the current era; only the current one is played.
-  indexStage.Init("Stage_" + std::to_string(manager.EraIndex()));
-  indexWave.Init("Wave_" + SaveString());
+  indexStage.Init(save_keys::LaneStage, std::to_string(manager.EraIndex()));
+  indexWave.Init(save_keys::LaneWave, SaveString());
   selecetedWave = Clamp(indexWave.GetInt(), 0, static_cast<int>(waves.size()) - 1);
   for (auto& s : stages) s->Init();
 }
@@ -47,9 +47,9 @@ void TimeLine::Evolve() {
   indexStage.setValue(static_cast<float>(StageIndex() + 1));
 }
 
-int TimeLine::endWave() const { return LaneSave::GetInt(LaneSave::EndWaveKey(SaveString()), 0); }
+int TimeLine::endWave() const { return LaneSave::Get(save_keys::LaneEndWave, SaveString()); }
 
-void TimeLine::endWave(int value) { LaneSave::SetInt(LaneSave::EndWaveKey(SaveString()), value); }
+void TimeLine::endWave(int value) { LaneSave::Set(save_keys::LaneEndWave, SaveString(), value); }
 
 void TimeLine::NextStage() {
   if (!ChekNext()) return;

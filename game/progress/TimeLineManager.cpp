@@ -9,7 +9,7 @@ void TimeLineManager::OnDestroy() {
 
 void TimeLineManager::Init() {
   length = static_cast<int>(times.size());
-  indexTimeLine.Init("TimeLine");
+  indexTimeLine.Init(save_keys::LaneEra);
   // From here on every era-bound key (tracks, unlocks) follows the current era and stage.
   SetEraStageTextSource([this] { return saveString(); });
   sourceSet_ = true;

@@ -11,6 +11,7 @@
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/progress/Enviroment.h"
@@ -28,7 +29,7 @@ int GemCount() {
 
 void GameManager::ResetStatics() {
   GameState::Reset();
-  storage = Storage::StorageData();
+  storage = nullptr;
   instance_ = nullptr;
 }
 
@@ -39,7 +40,7 @@ void GameManager::SaveData() {
 
 void GameManager::Awake() {
   instance_ = this;
-  storage.Load("Main");
+  if (auto* player = GameServices::Get().player) storage = &player->Document("Main");
   if (auto* device = GameServices::Get().device) {
     device->RequestTargetFrameRate(60);
     device->RequestScreenSleepNever(true);

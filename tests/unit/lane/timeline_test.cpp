@@ -5,8 +5,8 @@
 #include "game/battle/EnemyManager.h"
 #include "game/online/Storage.h"
 #include "game/progress/UpgradeData.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
+#include "game/online/PlayerData.h"
 
 using namespace lane_test;
 
@@ -148,16 +148,19 @@ TEST(LaneSaves, EraStageAndWaveAreMirroredToTheDocumentAndSurviveARealQuit) {
   t.Init();
   run.era().WinWave();
   run.era().WinWave();
-  // Each written at once to the device list and the "Main" document.
+  // Each written to the device list and the "Main" document together.
+  PlayerData& player = *GameServices::Get().player;
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"TimeLine_Value", "1"}, {"Stage_0_Value", "1"}, {"Wave_0__0_Value", "3"}, {"Wave_0__1_Value", "1"}, {"Wave_1__0_Value", "2"}}) {
     EXPECT_EQ(SavedParam(key), value) << key;
-    EXPECT_TRUE(GameManager::storage.Has(key)) << key;
+    EXPECT_TRUE(player.Document("Main").Has(key)) << key;
   }
-  // The stored list on the device already holds them (nothing waits for a later save).
+  // On the disk with the frame they changed in: nothing waits for a later save.
+  run.Advance(1.0 / 60.0);
+  EXPECT_FALSE(player.pending());
   {
-    Data copy;
-    copy.LoadGameData(GameServices::Get().prefs->GetString("Data", ""));
+    Data copy(player);
+    copy.LoadGameData(player.RawString("Data").value_or(""));
     EXPECT_EQ(copy.GetFloat("Wave_1__0_Value", -1), 2.f);
     EXPECT_EQ(copy.GetFloat("TimeLine_Value", -1), 1.f);
   }
@@ -171,7 +174,7 @@ TEST(LaneSaves, EraStageAndWaveAreMirroredToTheDocumentAndSurviveARealQuit) {
 TEST(LaneSaves, TheDocumentCopyWinsOverTheDeviceCopy) {
   LaneRun run;
   run.era().WinWave();
-  GameManager::storage.Set("Wave_0__0_Value", 4.f);
+  GameServices::Get().player->Document("Main").Set("Wave_0__0_Value", 4.f);
   run.timeLine().Init();
   EXPECT_EQ(run.era().indexWave.GetInt(), 4);
   EXPECT_EQ(run.era().selecetedWave, 4);
@@ -179,8 +182,8 @@ TEST(LaneSaves, TheDocumentCopyWinsOverTheDeviceCopy) {
 
 TEST(LaneSaves, ABrokenStoredIndexFallsBackInsteadOfCrashing) {
   LaneRun run;
-  GameManager::storage.Set("Stage_0_Value", 99.f);
-  GameManager::storage.Set("Wave_0__5_Value", -3.f);
+  GameServices::Get().player->Document("Main").Set("Stage_0_Value", 99.f);
+  GameServices::Get().player->Document("Main").Set("Wave_0__5_Value", -3.f);
   run.timeLine().Init();
   // Past the table: the last stage plays; below 0: the default.
   EXPECT_EQ(run.era().StageIndex(), static_cast<int>(run.era().stages.size()) - 1);
