@@ -24,6 +24,7 @@
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/LevelManager.h"
 #include "game/battle/TapRecognizer.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
@@ -38,8 +39,11 @@
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/TimeLineManager.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/LaneBot.h"
+#include "game/shell/LaneBuild.h"
 #include "game/shell/Menus.h"
 
 #ifndef LASHKAR_CONTENT_DIR
@@ -284,6 +288,7 @@ void Game::BuildScene() {
   CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
+  BuildLane(scene, options_.contentDir);
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
@@ -298,8 +303,19 @@ void Game::BuildScene() {
   for (auto [slot, currency] : {std::pair{"CoinSlot", NameCurrency::Merge_Currency}, std::pair{"GemSlot", NameCurrency::Gem},
                                 std::pair{"CupSlot", NameCurrency::Cup}})
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
+  BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
+  // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,
+  // lane.close=false to leave the result screen open).
+  if (settings_->GetBool("lane.start", false)) {
+    auto* botObj = scene.CreateObject("LaneBot");
+    auto* bot = botObj->AddComponent<LaneBot>();
+    bot->startBattle = true;
+    bot->wave = settings_->GetInt("lane.wave", -1);
+    bot->buy = settings_->GetBool("lane.bot", false);
+    bot->closeResult = bot->buy && settings_->GetBool("lane.close", true);
+  }
 }
 
 void Game::Frame(float dt) {
@@ -334,5 +350,6 @@ nlohmann::json Game::Snapshot() const {
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  j["lane"] = LaneSnapshot();
   return j;
 }
