@@ -103,7 +103,7 @@ private:
   Clock::time_point start_, last_;
 };
 
-#ifdef LASHKAR_PRESENT_COUNT
+#if 1
 long long FrameClock::Presented() const { return render ? render->framesPresented() : -1; }
 #else
 long long FrameClock::Presented() const { return -1; }

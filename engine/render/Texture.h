@@ -22,6 +22,10 @@ struct Image {
   std::uint8_t* At(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
+// Half the width and height (odd sizes round up), each pixel the alpha-weighted mean of the
+// two by two it covers, so transparent neighbours do not darken an edge.
+Image Downscale2x(const Image& image);
+
 // PNG through SDL2_image. On failure they return false and put the reason in *error.
 bool LoadPng(const std::string& path, Image& out, std::string* error = nullptr);
 bool SavePng(const std::string& path, const Image& image, std::string* error = nullptr);
@@ -30,6 +34,9 @@ struct TextureData {
   Image image;
   std::uint32_t version = 1;  // bumped by every update; backends re-upload on change
   std::string name;           // for log lines ("atlas-0.png", "glyphs-1")
+  // Padded enough (two pixels around each sprite, as the atlas says) that a half-size copy
+  // filters cleanly: the window may draw from one.
+  bool downscalable = false;
 };
 
 class TextureRegistry {
@@ -48,6 +55,7 @@ public:
   // For 8-bit coverage pages (glyphs): white pixels whose alpha is the coverage.
   bool UpdateTextureAlpha(TextureId id, std::span<const std::uint8_t> alpha);
   void DestroyTexture(TextureId id);
+  void SetDownscalable(TextureId id, bool on);
 
   const TextureData* Find(TextureId id) const;
   int Width(TextureId id) const;
