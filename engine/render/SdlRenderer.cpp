@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/FrameLimiter.h"
@@ -307,6 +308,19 @@ bool SdlRenderer::Capture(const DrawList& list, const CameraView& camera, Color 
     log::Error(std::string("can't read the frame back: ") + SDL_GetError());
     return false;
   }
+  return true;
+}
+
+bool SdlRenderer::ReadShown(Image& out) const {
+  if (!surface_) return false;
+  out.width = surface_->w;
+  out.height = surface_->h;
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  SDL_LockSurface(surface_);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.rgba[static_cast<size_t>(y) * out.width * 4], static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                static_cast<size_t>(out.width) * 4);
+  SDL_UnlockSurface(surface_);
   return true;
 }
 

@@ -49,6 +49,8 @@ public:
   void Render(const DrawList& list, const CameraView& camera, Color clear) override;
   bool Capture(const DrawList& list, const CameraView& camera, Color clear, Image& out) override;
   Letterbox letterbox() const override;
+  // The offscreen picture as the last Render left it, not drawn again; false for a window.
+  bool ReadShown(Image& out) const;
 
   // Window events as engine input: the mouse is the primary touch (and so is the first finger),
   // keys by their lower-case SDL name, text input, focus, and the close button as Quit.

@@ -3,10 +3,13 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Input.h"
+#include "engine/core/Scene.h"
 #include "engine/render/FrameLimiter.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderer.h"
 
 using namespace engine;
@@ -140,6 +143,88 @@ TEST_F(WindowTest, DrawsIntoTheWindowAndReadsItBack) {
   EXPECT_EQ(img.At(200, 200)[1], 255);
   EXPECT_EQ(img.At(200, 100)[1], 0);
   window->Render(list, CameraView{}, Color::Black());  // and presents without trouble
+}
+
+TEST_F(WindowTest, TapsLandWhereTheyAreDrawnAtAnyWindowSize) {
+  struct Size {
+    int w, h;
+  };
+  // Wider than 9:16 (bars left and right), taller (bars above and below), and exactly 9:16.
+  for (Size size : {Size{400, 400}, Size{1000, 600}, Size{300, 900}, Size{270, 480}}) {
+    SDL_SetWindowSize(window->window(), size.w, size.h);
+    SDL_PumpEvents();
+    const Letterbox lb = window->letterbox();
+    ASSERT_EQ(lb.outputWidth, size.w);
+    ASSERT_EQ(lb.outputHeight, size.h);
+    EXPECT_NEAR(lb.viewport.w / lb.viewport.h, 9.0 / 16.0, 0.01) << size.w << "x" << size.h;
+    EXPECT_TRUE(lb.viewport.x >= 0 && lb.viewport.x + lb.viewport.w <= size.w + 0.5f);
+    EXPECT_TRUE(lb.viewport.y >= 0 && lb.viewport.y + lb.viewport.h <= size.h + 0.5f);
+    for (Vec2 ref : {Vec2{540, 960}, Vec2{100, 1800}, Vec2{1000, 150}}) {
+      const Vec2 at = lb.ToOutput(ref);
+      Mouse(SDL_MOUSEBUTTONDOWN, int(std::lround(at.x)), int(std::lround(at.y)));
+      Mouse(SDL_MOUSEBUTTONUP, int(std::lround(at.x)), int(std::lround(at.y)));
+      Frame();
+      Frame();
+      // Within the size of one window pixel in reference pixels.
+      const float tolerance = 1.0f / lb.scale + 0.5f;
+      EXPECT_NEAR(input.mousePosition().x, ref.x, tolerance) << size.w << "x" << size.h;
+      EXPECT_NEAR(input.mousePosition().y, ref.y, tolerance) << size.w << "x" << size.h;
+    }
+  }
+}
+
+TEST_F(WindowTest, FocusLossAndRegainBecomeInput) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window->window());
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(e);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  Push(e);
+  Frame();
+  EXPECT_TRUE(input.focusChanged());
+  EXPECT_FALSE(input.hasFocus());
+  Frame();
+  EXPECT_TRUE(input.focusChanged());
+  EXPECT_TRUE(input.hasFocus());
+}
+
+TEST_F(WindowTest, WaitingReturnsWithTheEventThatEndedIt) {
+  Key(SDL_KEYDOWN, SDLK_SPACE);
+  window->WaitEvents(input, 5.0);  // an event is there already: no five seconds
+  input.BeginFrame();
+  EXPECT_TRUE(input.GetKeyDown("space"));
+}
+
+// The window's picture is drawn again after anything that may have spoilt it, even when the
+// frame itself shows nothing new; a resize changes the letterbox and so the frame.
+TEST_F(WindowTest, AStillFrameIsDrawnAgainWhenTheWindowNeedsIt) {
+  Scene scene;
+  RenderSystem rs(*window);
+  scene.AddSystem(&rs);
+  auto frame = [&] {
+    window->PollEvents(scene.input);
+    scene.Frame(1 / 60.f);
+  };
+  frame();
+  frame();
+  ASSERT_FALSE(rs.lastFramePresented());
+  for (Uint8 what : {Uint8(SDL_WINDOWEVENT_EXPOSED), Uint8(SDL_WINDOWEVENT_RESTORED), Uint8(SDL_WINDOWEVENT_SHOWN)}) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window->window());
+    e.window.event = what;
+    Push(e);
+    frame();
+    EXPECT_TRUE(rs.lastFramePresented()) << int(what);
+    frame();
+    EXPECT_FALSE(rs.lastFramePresented()) << int(what);
+  }
+  SDL_SetWindowSize(window->window(), 300, 700);
+  frame();
+  EXPECT_TRUE(rs.lastFramePresented());
+  EXPECT_EQ(window->letterbox().outputWidth, 300);
+  scene.RemoveSystem(&rs);
 }
 
 TEST_F(WindowTest, ScreenSleepRequestReachesSdl) {
