@@ -339,6 +339,7 @@ bool SdlRenderer::SetFullscreen(bool on) {
     log::Error(std::string("Window: can't switch the full screen: ") + SDL_GetError());
     return false;
   }
+  log::Info(on ? "Window: full screen" : "Window: windowed");
   PictureLost();
   return true;
 }
