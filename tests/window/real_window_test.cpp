@@ -21,7 +21,7 @@
 #include "XSession.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
-#include "game/shell/tools/Clock.h"
+#include "game/base/tools/Clock.h"
 #include "scenario/new_player_kit.h"
 
 using namespace xtest;
