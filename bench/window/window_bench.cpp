@@ -1,6 +1,8 @@
 // lashkar-window-bench: the real game in a real window (run it under Xvfb), measured from inside.
-//   lashkar-window-bench [--battle N] [--seconds S] [--warmup S] [--data-dir DIR] [--set key=value]
-// With --battle N, N soldiers a side fight and nobody dies, so the whole run is the full N v N;
+//   lashkar-window-bench [--battle N [--mortal]] [--seconds S] [--warmup S] [--data-dir DIR] [--set key=value]
+// With --battle N, N soldiers a side fight and nobody dies, so the whole run is the full N v N
+// (every hit's flash and number stay coming: the worst case); with --mortal as well they fight
+// with their own hit points, as a real battle goes;
 // without it, a returning player's board with a few soldiers stands still. Prints one JSON line:
 // frame pacing (from one Update a frame), frames presented, CPU of the main thread and of the
 // whole process (% of one core) and resident memory.
@@ -115,7 +117,7 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
-void PlaceBattle(MergeManager& m, int n) {
+void PlaceBattle(MergeManager& m, int n, bool mortal) {
   const char* kinds[] = {"Melee_3", "Range_3", "Heavy_3", "Melee_5"};
   std::mt19937 rnd(7);
   std::uniform_real_distribution<float> y(-3.f, 3.f), x(0.6f, 4.f);
@@ -124,18 +126,20 @@ void PlaceBattle(MergeManager& m, int n) {
     m.poolItemFriend.EmptyObject()->Born({-x(rnd), y(rnd)}, m.FindChar(kinds[i % 4]), false);
     m.MakeEnemy({{x(rnd), y(rnd)}, m.FindChar(kinds[(i + 1) % 4])});
   }
-  for (auto* side : {&m.friend_, &m.enemy})
-    for (auto* c : side->characaters) {
-      c->hp = BigDouble(1, 30);
-      c->ResetHp();
-    }
+  if (!mortal)
+    for (auto* side : {&m.friend_, &m.enemy})
+      for (auto* c : side->characaters) {
+        c->hp = BigDouble(1, 30);
+        c->ResetHp();
+      }
   m.matchFinding = true;
   m.StartWar();
-  for (auto* base : {m.friendBase, m.enemyBase}) {
-    if (!base) continue;
-    base->hp = BigDouble(1, 30);
-    base->ResetHp();
-  }
+  if (!mortal)
+    for (auto* base : {m.friendBase, m.enemyBase}) {
+      if (!base) continue;
+      base->hp = BigDouble(1, 30);
+      base->ResetHp();
+    }
 }
 
 void PlaceBoard(MergeManager& m) {
@@ -151,6 +155,7 @@ int main(int argc, char** argv) {
   GameOptions options;
   options.args = {"--set", "tutorial.skip=true"};
   int battle = 0;
+  bool mortal = false;
   double seconds = 10, warmup = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
       return std::string(argv[++i]);
     };
     if (a == "--battle") battle = std::atoi(value().c_str());
+    else if (a == "--mortal") mortal = true;
     else if (a == "--seconds") seconds = std::atof(value().c_str());
     else if (a == "--warmup") warmup = std::atof(value().c_str());
     else if (a == "--data-dir") options.dataDir = value();
@@ -184,7 +190,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (battle > 0)
-    PlaceBattle(*m, battle);
+    PlaceBattle(*m, battle, mortal);
   else
     PlaceBoard(*m);
   auto* clockObj = game.scene().CreateObject("FrameClock");
