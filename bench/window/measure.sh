@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's cost in a real window under Xvfb: the idle board of the real `lashkar` (CPU of the
 # main thread and of all threads from /proc, resident memory), then lashkar-window-bench on the
-# idle board and in an N v N battle (pacing, CPU, memory).
+# idle board, in an N v N battle where nobody dies (every hit's flash and number keep coming: the
+# worst case) and in one fought with the soldiers' own hit points (pacing, CPU, memory).
 #   bench/window/measure.sh [BUILD_DIR] [BATTLE_N] [SECONDS]
 set -euo pipefail
 BUILD=${1:-$(dirname "$0")/../../build}
@@ -41,3 +42,5 @@ kill "$game"; wait "$game" 2>/dev/null || true; game=
 
 "$BUILD/bench/lashkar-window-bench" --data-dir "$work/bench-idle" --seconds "$SECONDS_MEASURED" 2>/dev/null | tail -1
 "$BUILD/bench/lashkar-window-bench" --data-dir "$work/bench-battle" --battle "$N" --seconds "$SECONDS_MEASURED" 2>/dev/null | tail -1
+"$BUILD/bench/lashkar-window-bench" --data-dir "$work/bench-mortal" --battle "$N" --mortal --warmup 1 --seconds 6 2>/dev/null | tail -1
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
