@@ -5,8 +5,12 @@
 //
 // Where the buttons are comes from the same content booted headless in this process, so the test
 // follows the screens as they are laid out, not numbers copied from them.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <algorithm>
@@ -108,6 +112,21 @@ std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
+// A loopback port nothing listens on now.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(fd);
+  return port;
+}
+
 // A point of the reference screen in the pixels of a window of that size.
 struct WindowMap {
   Letterbox lb;
@@ -161,12 +180,16 @@ protected:
     ASSERT_TRUE(x->ok()) << x->error();
   }
 
-  // Starts the game on a fresh data directory and waits for its board.
+  // Starts the game on a fresh data directory and waits for its board. The game brings up its
+  // own server beside the data, on a port of this test's.
   void Start() {
     auto env = x->Env();
     env["SDL_AUDIODRIVER"] = "dummy";
-    game = std::make_unique<Process>(std::vector<std::string>{LASHKAR_BINARY_DIR "/apps/lashkar", "--data-dir", data.str()},
-                                     logFile, env);
+    const std::string port = std::to_string(FreePort());
+    game = std::make_unique<Process>(
+        std::vector<std::string>{LASHKAR_BINARY_DIR "/apps/lashkar", "--data-dir", data.str(), "--set", "server.port=" + port,
+                                 "--set", "gameCenter.baseUrl=http://127.0.0.1:" + port + "/gamecenter"},
+        logFile, env);
     ASSERT_TRUE(game->started());
     auto found = x->FindWindow(game->pid(), "Lashkar", kPatience);
     ASSERT_TRUE(found) << "no window; the game said:\n" << ReadFile(logFile);
