@@ -158,19 +158,23 @@ SDL_Texture* SdlRenderer::TextureFor(TextureId id) {
   Cached& c = cache_[id];
   const int level = LevelFor(*data);
   if (c.texture && c.version == data->version && c.level == level) return c.texture;
+  const Image* img = textures_->Pixels(id);
+  if (!img) return c.texture;  // keep drawing what the device has
   if (level > 0)
-    c.texture = Upload(c.texture, Downscale2x(data->image), data->name, false);
+    c.texture = Upload(c.texture, Downscale2x(*img), data->name, false);
   else
-    c.texture = Upload(c.texture, data->image, data->name, false);
+    c.texture = Upload(c.texture, *img, data->name, false);
   c.version = data->version;
   c.level = level;
+  // The window holds the page now; the registry keeps what the flash pass and a later upload need.
+  if (c.texture && window_ && options_.shrinkTextures && data->downscalable) textures_->ReleasePixels(id);
   return c.texture;
 }
 
 SdlRenderer::Silhouette* SdlRenderer::SilhouetteFor(TextureId id, const Rect& src) {
   const TextureData* data = textures_->Find(id);
   if (!data || data->image.empty()) return nullptr;
-  const Image& img = data->image;
+  const Image& img = data->image;  // its size; the alpha comes through AlphaAt (released or not)
   // The drawn rectangle and one pixel around it, so filtering at its edges sees what the page has.
   const int x0 = std::clamp(int(std::floor(src.x)) - 1, 0, img.width), y0 = std::clamp(int(std::floor(src.y)) - 1, 0, img.height);
   const int x1 = std::clamp(int(std::ceil(src.x + src.w)) + 1, x0, img.width);
@@ -186,7 +190,7 @@ SdlRenderer::Silhouette* SdlRenderer::SilhouetteFor(TextureId id, const Rect& sr
     for (int x = 0; x < white.width; ++x) {
       std::uint8_t* out = white.At(x, y);
       out[0] = out[1] = out[2] = 255;
-      out[3] = img.At(x0 + x, y0 + y)[3];
+      out[3] = data->AlphaAt(x0 + x, y0 + y);
     }
   sil.texture = Upload(sil.texture, white, data->name + " (flash)", true);
   sil.version = data->version;

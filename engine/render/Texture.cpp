@@ -125,12 +125,46 @@ TextureId TextureRegistry::CreateTexture(Image image, std::string name) {
 TextureId TextureRegistry::LoadTexture(const std::string& path, std::string* error) {
   Image img;
   if (!LoadPng(path, img, error)) return 0;
-  return CreateTexture(std::move(img), path);
+  const TextureId id = CreateTexture(std::move(img), path);
+  textures_[id].source = path;
+  return id;
+}
+
+bool TextureRegistry::ReleasePixels(TextureId id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end() || it->second.source.empty() || it->second.image.empty()) return false;
+  TextureData& t = it->second;
+  if (t.released()) return true;
+  t.alpha.resize(static_cast<size_t>(t.image.width) * t.image.height);
+  for (size_t i = 0; i < t.alpha.size(); ++i) t.alpha[i] = t.image.rgba[i * 4 + 3];
+  std::vector<std::uint8_t>().swap(t.image.rgba);
+  return true;
+}
+
+const Image* TextureRegistry::Pixels(TextureId id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return nullptr;
+  TextureData& t = it->second;
+  if (!t.released()) return &t.image;
+  Image again;
+  std::string error;
+  if (!LoadPng(t.source, again, &error) || again.width != t.image.width || again.height != t.image.height) {
+    log::Error("texture " + t.name + ": can't read its pixels again: " + (error.empty() ? "the file changed size" : error));
+    return nullptr;
+  }
+  t.image = std::move(again);
+  std::vector<std::uint8_t>().swap(t.alpha);
+  return &t.image;
 }
 
 bool TextureRegistry::UpdateTexture(TextureId id, std::span<const std::uint8_t> rgba) {
   auto it = textures_.find(id);
   if (it == textures_.end()) return false;
+  if (it->second.released()) {
+    // Every pixel is replaced: nothing needs reading back.
+    it->second.image.rgba.resize(static_cast<size_t>(it->second.image.width) * it->second.image.height * 4);
+    std::vector<std::uint8_t>().swap(it->second.alpha);
+  }
   Image& img = it->second.image;
   if (rgba.size() != img.rgba.size()) {
     log::Error("texture " + it->second.name + ": update of " + std::to_string(rgba.size()) + " bytes, expected " +
@@ -145,6 +179,10 @@ bool TextureRegistry::UpdateTexture(TextureId id, std::span<const std::uint8_t> 
 bool TextureRegistry::UpdateTextureAlpha(TextureId id, std::span<const std::uint8_t> alpha) {
   auto it = textures_.find(id);
   if (it == textures_.end()) return false;
+  if (it->second.released()) {
+    it->second.image.rgba.resize(static_cast<size_t>(it->second.image.width) * it->second.image.height * 4);
+    std::vector<std::uint8_t>().swap(it->second.alpha);
+  }
   Image& img = it->second.image;
   if (alpha.size() * 4 != img.rgba.size()) {
     log::Error("texture " + it->second.name + ": alpha update of " + std::to_string(alpha.size()) + " bytes, expected " +

@@ -3,7 +3,11 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 
 #include "engine/core/Input.h"
@@ -225,6 +229,58 @@ TEST_F(WindowTest, AStillFrameIsDrawnAgainWhenTheWindowNeedsIt) {
   EXPECT_TRUE(rs.lastFramePresented());
   EXPECT_EQ(window->letterbox().outputWidth, 300);
   scene.RemoveSystem(&rs);
+}
+
+// A page drawn from the window leaves the registry with its size and alpha only; the flash pass
+// still whitens it right, and a window grown past half the reference size reads the file again
+// for its full-size copy.
+TEST_F(WindowTest, APageTheWindowHoldsIsNotKeptTwice) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lashkar-page-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Image page;
+  page.width = page.height = 64;
+  page.rgba.assign(64 * 64 * 4, 0);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 32; ++x) {
+      std::uint8_t* p = page.At(x, y);
+      p[0] = 200, p[1] = 40, p[2] = 40, p[3] = 255;
+    }
+  ASSERT_TRUE(SavePng((dir / "page.png").string(), page));
+  auto& reg = TextureRegistry::Global();
+  const TextureId id = reg.LoadTexture((dir / "page.png").string());
+  ASSERT_NE(id, 0u);
+  reg.SetDownscalable(id, true);
+  DrawCommand c;
+  c.screenSpace = true;
+  c.texture = id;
+  c.src = {2, 2, 28, 60};  // inside the opaque half
+  MakeQuad(c, {540, 960}, {600, 1200});
+  auto centre = [&](float flash) {
+    DrawList list;
+    DrawCommand d = c;
+    d.flash = flash;
+    list.Add(d);
+    Image img;
+    EXPECT_TRUE(window->Capture(list, CameraView{}, Color::Black(), img));
+    const std::uint8_t* p = img.At(img.width / 2, img.height / 2);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto plain = centre(0);
+  EXPECT_NEAR(plain[0], 200, 3);
+  EXPECT_NEAR(plain[1], 40, 3);
+  EXPECT_TRUE(reg.Find(id)->released());
+  const auto white = centre(1);
+  EXPECT_NEAR(white[0], 255, 2);
+  EXPECT_NEAR(white[1], 255, 2);
+  SDL_SetWindowSize(window->window(), 900, 1600);
+  SDL_PumpEvents();
+  ASSERT_GT(window->letterbox().scale, 0.71f);
+  const auto big = centre(0);
+  EXPECT_NEAR(big[0], 200, 3);
+  EXPECT_NEAR(big[1], 40, 3);
+  EXPECT_TRUE(reg.Find(id)->released()) << "read again for the upload, then let go again";
+  reg.DestroyTexture(id);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowTest, ScreenSleepRequestReachesSdl) {
