@@ -243,6 +243,29 @@ protected:
     EXPECT_NEAR(saved.y, to.y, 3 * pixel + 0.05f) << when;
   }
 
+  // Waits until the window's picture (between its bars) is the headless game's board to within
+  // `tolerance` (mean difference per channel, 0..255).
+  bool ShowsTheBoard(double tolerance, const char* when) {
+    if (layout.picture.empty()) {
+      ADD_FAILURE() << "no headless picture to compare with";
+      return false;
+    }
+    const engine::render::Image reference = engine::render::Downscale2x(layout.picture);
+    double last = 255;
+    const auto png = work.path() / (std::string("board-") + when + ".png");
+    const bool ok = WaitFor(
+        [&] {
+          int w = 0, h = 0;
+          engine::render::Image shot;
+          if (!x->Geometry(window, w, h) || !x->Screenshot(window, png, shot) || shot.width != w || shot.height != h) return false;
+          last = MeanDifference(Picture(shot, Letterbox::Fit(w, h), reference.width, reference.height), reference);
+          return last < tolerance;
+        },
+        kPatience);
+    if (!ok) ADD_FAILURE() << when << ": the window does not show the board (mean difference " << last << ", see " << png << ")";
+    return ok;
+  }
+
   // Waits for a window screenshot of the given size whose bars are black and whose picture is not.
   engine::render::Image LetterboxedShot(int w, int h, const char* when) {
     engine::render::Image shot;
@@ -300,18 +323,9 @@ TEST_F(RealWindow, ANewPlayerBuysAndDragsASoldierAcrossFocusAndResizeAndClosesTh
   closeBanner();
 
   // The first picture: the window is exactly 9:16, so it is all picture, and it is the board the
-  // headless game draws (to within what moves: the soldier's spot, the tutorial's arrow).
-  {
-    int w = 0, h = 0;
-    ASSERT_TRUE(x->Geometry(window, w, h));
-    engine::render::Image shot;
-    ASSERT_TRUE(WaitFor([&] { return x->Screenshot(window, work.path() / "first.png", shot); }, kPatience));
-    ASSERT_EQ(shot.width, w);
-    ASSERT_FALSE(layout.picture.empty());
-    const engine::render::Image reference = engine::render::Downscale2x(layout.picture);
-    EXPECT_LT(MeanDifference(Picture(shot, Letterbox::Fit(w, h), reference.width, reference.height), reference), 12.0)
-        << "the window does not show the board (see " << (work.path() / "first.png") << ")";
-  }
+  // headless game draws (to within what moves: the soldier's spot, the tutorial's arrow). The
+  // banner's tap may still be on its way on a slow machine: the picture is awaited.
+  EXPECT_TRUE(ShowsTheBoard(6.0, "540x960"));
 
   // A drag in the window as it opened. Between the banner and the drag the banner's tap may
   // still be on its way: a drag that did not take is tried again.
@@ -338,12 +352,8 @@ TEST_F(RealWindow, ANewPlayerBuysAndDragsASoldierAcrossFocusAndResizeAndClosesTh
     int w = 0, h = 0;
     return x->Geometry(window, w, h) && w == 800 && h == 600;
   }, kPatience));
-  const engine::render::Image wide = LetterboxedShot(800, 600, "800x600");
-  {
-    const engine::render::Image reference = engine::render::Downscale2x(layout.picture);
-    EXPECT_LT(MeanDifference(Picture(wide, Letterbox::Fit(800, 600), reference.width, reference.height), reference), 14.0)
-        << "the wide window does not show the board scaled into its bars";
-  }
+  LetterboxedShot(800, 600, "800x600");
+  EXPECT_TRUE(ShowsTheBoard(8.0, "800x600")) << "the wide window does not show the board scaled into its bars";
   const Vec2 b{(layout.areaX.x + layout.areaX.y) / 2, layout.areaY.y - 1.0f};
   ASSERT_NO_FATAL_FAILURE(DragSoldierTo(b, "800x600"));
 
