@@ -4,19 +4,19 @@ namespace engine {
 
 void Input::BeginFrame() {
   down_ = up_ = false;
-  focusChanged_ = false;
   keysDown_.clear();
   text_.clear();
+  focus_.clear();
   while (!queue_.empty()) {
     InputEvent e = std::move(queue_.front());
     queue_.pop_front();
-    bool edge = false;
+    bool pointerEdge = false;
     switch (e.kind) {
       case InputEvent::Kind::TouchDown:
         position_ = e.position;
         if (!held_) {
           down_ = held_ = true;
-          edge = true;
+          pointerEdge = true;
         }
         break;
       case InputEvent::Kind::TouchMove:
@@ -27,7 +27,7 @@ void Input::BeginFrame() {
         if (held_) {
           held_ = false;
           up_ = true;
-          edge = true;
+          pointerEdge = true;
         }
         break;
       case InputEvent::Kind::KeyDown:
@@ -44,16 +44,13 @@ void Input::BeginFrame() {
         quit_ = true;
         break;
       case InputEvent::Kind::Focus:
-        // One change a frame, like the pointer's edges: a loss and a regain queued together still
-        // give a frame without the focus, so whatever saves on the loss gets its call.
-        if (e.flag != focus_) {
-          focus_ = e.flag;
-          focusChanged_ = true;
-          edge = true;
+        if (e.flag != focused_) {
+          focused_ = e.flag;
+          focus_.push_back(e.flag);
         }
         break;
     }
-    if (edge) break;
+    if (pointerEdge) break;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -22,9 +23,8 @@ class Input {
 public:
   void Queue(InputEvent e) { queue_.push_back(std::move(e)); }
 
-  // Applies queued events. At most one press or release of the pointer, or one change of the
-  // focus, per frame: a press and a release queued together still give a frame with the pointer
-  // down, and a loss and a regain of the focus a frame without it.
+  // Applies queued events. At most one press or release of the pointer per frame, so a
+  // press and a release queued together still give a frame with the pointer down.
   void BeginFrame();
 
   bool GetMouseButtonDown(int button = 0) const { return button == 0 && down_; }
@@ -37,9 +37,10 @@ public:
   bool GetKey(const std::string& key) const { return keysHeld_.count(key) > 0; }
   const std::string& textInput() const { return text_; }
   bool quitRequested() const { return quit_; }
-  // Whether the window has the keyboard focus, and whether that changed with this frame's events.
-  bool hasFocus() const { return focus_; }
-  bool focusChanged() const { return focusChanged_; }
+  // The window's focus changes of this frame, in order (true: gained); the scene tells every
+  // component, so saves happen when the player switches away.
+  const std::vector<bool>& focusChanges() const { return focus_; }
+  bool focused() const { return focused_; }
 
   // Set by the UI when the pointer press of this frame landed on a control: the board ignores it.
   bool pointerOverUI = false;
@@ -49,7 +50,8 @@ private:
   std::deque<InputEvent> queue_;
   Vec2 position_;
   bool down_ = false, held_ = false, up_ = false, quit_ = false;
-  bool focus_ = true, focusChanged_ = false;
+  bool focused_ = true;
+  std::vector<bool> focus_;
   std::set<std::string> keysDown_, keysHeld_;
   std::string text_;
 };

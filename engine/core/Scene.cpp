@@ -291,7 +291,7 @@ void Scene::Frame(float dt) {
   dispatcher.Drain();
   input.pointerOverUI = false;
   input.BeginFrame();
-  if (input.focusChanged()) SendApplicationFocus(input.hasFocus());
+  for (bool focus : input.focusChanges()) SendApplicationFocus(focus);
   for (auto* s : std::vector<System*>(systems_)) s->BeginFrame(*this);
   RunStarts();
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 
@@ -37,45 +35,30 @@ TEST(InputTest, KeysAreDownForOneFrameAndHeldUntilReleased) {
   EXPECT_TRUE(in.GetKey("space"));
 }
 
-namespace {
-InputEvent Focus(bool gained) {
-  InputEvent e{InputEvent::Kind::Focus};
-  e.flag = gained;
-  return e;
-}
-
-struct FocusListener : Component {
-  std::vector<bool> calls;
-  void OnApplicationFocus(bool focus) override { calls.push_back(focus); }
-};
-}  // namespace
-
-TEST(InputTest, FocusChangesOneAFrameSoALossAndARegainBothArrive) {
-  Input in;
-  EXPECT_TRUE(in.hasFocus());
-  in.Queue(Focus(true));  // already focused: no change
-  in.BeginFrame();
-  EXPECT_FALSE(in.focusChanged());
-  in.Queue(Focus(false));
-  in.Queue(Focus(true));
-  in.BeginFrame();
-  EXPECT_TRUE(in.focusChanged());
-  EXPECT_FALSE(in.hasFocus());
-  in.BeginFrame();
-  EXPECT_TRUE(in.focusChanged());
-  EXPECT_TRUE(in.hasFocus());
-  in.BeginFrame();
-  EXPECT_FALSE(in.focusChanged());
-}
-
-TEST(InputTest, TheSceneTellsItsComponentsWhenTheFocusChanges) {
+// The window's focus reaches every component in the frame it happened, once per real change.
+TEST(InputTest, FocusChangesReachTheComponentsOncePerChange) {
+  struct Listener : Component {
+    std::vector<bool> heard;
+    void OnApplicationFocus(bool focus) override { heard.push_back(focus); }
+  };
   Scene scene;
-  auto* listener = scene.CreateObject("Listener")->AddComponent<FocusListener>();
-  scene.Frame(1 / 60.f);
-  scene.input.Queue(Focus(false));
-  scene.Frame(1 / 60.f);
-  scene.Frame(1 / 60.f);
-  scene.input.Queue(Focus(true));
-  scene.Frame(1 / 60.f);
-  EXPECT_EQ(listener->calls, (std::vector<bool>{false, true}));
+  auto* l = scene.CreateObject("Listener")->AddComponent<Listener>();
+  auto focus = [&](bool on) {
+    InputEvent e{InputEvent::Kind::Focus};
+    e.flag = on;
+    scene.input.Queue(e);
+  };
+  focus(true);  // already focused: no change
+  scene.Frame(1.f / 60);
+  EXPECT_TRUE(l->heard.empty());
+  focus(false);
+  focus(false);
+  scene.Frame(1.f / 60);
+  EXPECT_EQ(l->heard, std::vector<bool>{false});
+  EXPECT_FALSE(scene.input.focused());
+  scene.Frame(1.f / 60);
+  EXPECT_EQ(l->heard, std::vector<bool>{false});
+  focus(true);
+  scene.Frame(1.f / 60);
+  EXPECT_EQ(l->heard, (std::vector<bool>{false, true}));
 }

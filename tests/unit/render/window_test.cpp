@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 #include <cstdlib>
 
 #include "engine/core/Input.h"
@@ -186,11 +187,8 @@ TEST_F(WindowTest, FocusLossAndRegainBecomeInput) {
   e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
   Push(e);
   Frame();
-  EXPECT_TRUE(input.focusChanged());
-  EXPECT_FALSE(input.hasFocus());
-  Frame();
-  EXPECT_TRUE(input.focusChanged());
-  EXPECT_TRUE(input.hasFocus());
+  EXPECT_EQ(input.focusChanges(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(input.focused());
 }
 
 TEST_F(WindowTest, WaitingReturnsWithTheEventThatEndedIt) {
