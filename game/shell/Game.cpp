@@ -1,5 +1,7 @@
 #include "game/shell/Game.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -203,6 +205,9 @@ void Game::StartEngine() {
   if (!options_.headless) {
     render::SdlRendererOptions o;
     o.mode = render::SdlRendererOptions::Mode::Window;
+    o.width = std::max(1, settings_->GetInt("window.width", o.width));
+    o.height = std::max(1, settings_->GetInt("window.height", o.height));
+    o.fullscreen = settings_->GetBool("window.fullscreen", false);
     auto win = std::make_unique<render::SdlRenderer>(o);
     if (win->ok()) {
       window_ = win.get();
@@ -240,12 +245,17 @@ void Game::RunWindow() {
     engine::render::FrameLimiter::SetTargetFrameRate(device_->TargetFrameRate() > 0 ? device_->TargetFrameRate() : 60);
     engine::render::ScreenSleep::KeepAwake(device_->ScreenSleepNever());
   }
+  // Frames keep their pace whether or not they draw (the render system presents only frames
+  // that show something new); between frames the loop sleeps in the window's event wait.
   double dt = 1.0 / 60.0;
   while (!quitRequested()) {
     if (window_) window_->PollEvents(scene_.input);
     if (quitRequested()) break;
     Frame(static_cast<float>(dt));
-    dt = limiter.Wait();
+    if (window_)
+      dt = limiter.Wait([this](double seconds) { window_->WaitEvents(scene_.input, seconds); });
+    else
+      dt = limiter.Wait();
   }
 }
 
