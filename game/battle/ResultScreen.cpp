@@ -1,11 +1,15 @@
 #include "game/battle/ResultScreen.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/SpriteAtlas.h"
+#include "game/presentation/DefaultTexts.h"
 
 void ResultOffer::Init(const std::string& /*_value*/, std::function<void()> _succesAction) {
   gameObject().SetActive(true);
   if (button) button->interactable = true;
   if (Shower_txt) Shower_txt->text = std::to_string(reward.count.ToInt());
+  if (icon_img)
+    if (auto s = engine::render::SpriteAtlas::Shared().Find(reward.GetSprite())) icon_img->sprite = *s;
   succesAction_ = std::move(_succesAction);
   if (button) {
     button->onClick.RemoveAllListeners();
@@ -25,6 +29,8 @@ void ResultScreen::Show(const std::vector<CurrencyManager::CurrencyNeeded>& rewa
                         bool showX2) {
   for (auto* line : reward)
     if (line) line->Hide();
+  for (auto* note : notes)
+    if (note) note->text.clear();
   mainMenu = std::move(close);
   x2 = false;
   rewardValue = rewards;
@@ -47,6 +53,17 @@ void ResultScreen::Show(const std::vector<CurrencyManager::CurrencyNeeded>& rewa
 
 void ResultScreen::ShowLine(size_t i) {
   if (i < reward.size() && i < rewardValue.size() && reward[i]) reward[i]->Show(rewardValue[i]);
+}
+
+void ResultScreen::ShowNotes(const std::vector<std::string>& lineNotes) {
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (notes[i]) notes[i]->text = i < lineNotes.size() && i < rewardValue.size() ? lineNotes[i] : std::string();
+}
+
+void ResultScreen::NoteVideo(size_t i, const CurrencyManager::CurrencyNeeded& paid) {
+  if (i >= notes.size() || !notes[i]) return;
+  std::string& t = notes[i]->text;
+  t += (t.empty() ? "" : " + ") + paid.count.FormatCash() + " " + UiText("Video");
 }
 
 void ResultScreen::DoubleCoin() {

@@ -18,6 +18,7 @@ class ResultOffer : public engine::Component {
 public:
   CurrencyManager::CurrencyNeeded reward;  // what the offer shows and adds
   engine::ui::Text* Shower_txt = nullptr;  // the reward amount
+  engine::ui::Image* icon_img = nullptr;   // its currency (optional)
   engine::ui::Button* button = nullptr;
 
   // Offers itself: the amount on the button, the action for a watched video. The text argument
@@ -35,6 +36,7 @@ class ResultScreen : public engine::Component {
 public:
   engine::GameObject* root = nullptr;
   std::vector<CurrencyGroupShower_Item*> reward;  // the lines (icon and amount), in order
+  std::vector<engine::ui::Text*> notes;           // under each line, what its amount is made of
   ResultOffer* ad = nullptr;
   engine::ui::Button* mainMenu_btn = nullptr;
   std::function<void(bool)> mainMenu;  // the close callback: doubled or not
@@ -46,6 +48,8 @@ public:
   void Show(const CurrencyManager::CurrencyNeeded& one, std::function<void(bool)> close, bool showX2) {
     Show(std::vector<CurrencyManager::CurrencyNeeded>{one}, std::move(close), showX2);
   }
+  // What each shown amount is made of ("۶۰ پیروزی + ۱ نبرد"), one text per line; after Show.
+  void ShowNotes(const std::vector<std::string>& lineNotes);
   // After a watched video: the offer goes, the reward is marked doubled, the lines show it.
   virtual void DoubleCoin();
   // Close: hides the screen, then tells the caller whether the reward was doubled.
@@ -54,4 +58,6 @@ public:
 
 protected:
   void ShowLine(size_t i);
+  // Adds what the video paid to the note of line i.
+  void NoteVideo(size_t i, const CurrencyManager::CurrencyNeeded& paid);
 };

@@ -277,6 +277,9 @@ void Game::BuildScene() {
   auto* soundObj = scene.CreateObject("SoundController");
   soundObj->AddComponent<SoundController>(std::move(sounds));
 
+  // The texts come first (the player data is open already): the screens built next bind their
+  // labels to the table, and the controllers' initialisation reads it.
+  CreateLanguageController(scene, options_.contentDir);
   SceneUi::Build(scene);
   Menus::Build(scene);  // menu bars, settings, result screens: before the manager finds the menu
 
@@ -294,8 +297,6 @@ void Game::BuildScene() {
   BuildEffects(scene, options_.contentDir);
   MergeManager* arena = BuildMergeArena(scene, options_.contentDir);
 
-  // The texts come first (the player data is open already): the controllers' initialisation reads them.
-  CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
   BuildLane(scene, options_.contentDir);

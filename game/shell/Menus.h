@@ -1,13 +1,14 @@
 #pragma once
-// Builds the menu bars, the settings page and the two result screens into the screen layers of
-// SceneUi. Texts come from the
-// language controller when one runs, otherwise from the Persian defaults kept here.
+// Builds the menu bars, the page of tabs still to come, the settings page and the two result
+// screens into the screen layers of SceneUi. Every text comes from the language table (the
+// language controller exists before these are built) through the labels' LanguageShowers.
 #include <string>
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList.h"
 
+class ComingPage;
 class MainMenu;
 class SettingPage;
 class Win;
@@ -17,6 +18,7 @@ namespace Menus {
 
 struct Screens {
   MainMenu* mainMenu = nullptr;
+  ComingPage* coming = nullptr;
   SettingPage* setting = nullptr;
   Win* win = nullptr;
   GameOver* gameOver = nullptr;
