@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
@@ -479,7 +480,7 @@ void MergeManager::MakeItem() {
   }
   MergeSoldierData* next = price.Available() ? GetNextSpawnItem() : nullptr;
   if (next) {
-    poolItemFriend.EmptyObject()->Born(GetRandomPos(), next, false);
+    poolItemFriend.EmptyObject()->Born(GetFreeSpawnPos(), next, false);
     price.Use("Merge", "MakeItem");
     Save();
     GameState::Vibrate(2);
@@ -567,6 +568,35 @@ engine::Vec2 MergeManager::GetRandomPos() {
   const float x = rnd.Range(std::min(limitXPlayer.x, limitXPlayer.y), std::max(limitXPlayer.x, limitXPlayer.y));
   const float y = rnd.Range(std::min(limitYPlayer.x, limitYPlayer.y), std::max(limitYPlayer.x, limitYPlayer.y));
   return {x, y};
+}
+
+engine::Vec2 MergeManager::GetFreeSpawnPos() {
+  auto& rnd = scene().random;
+  float x0 = std::min(limitXPlayer.x, limitXPlayer.y), x1 = std::max(limitXPlayer.x, limitXPlayer.y);
+  const float y0 = std::min(limitYPlayer.x, limitYPlayer.y), y1 = std::max(limitYPlayer.x, limitYPlayer.y);
+  // A soldier's body reaches about half a unit to each side of its feet: keep it off the castle.
+  constexpr float kHalfBody = 0.55f, kHeight = 1.1f;
+  if (friendBase) {
+    float wall = friendBase->transform().position().x;
+    if (auto* box = friendBase->GetComponent<engine::BoxCollider2D>()) wall += box->size.x / 2;
+    x0 = std::min(std::max(x0, wall + kHalfBody), x1);
+  }
+  std::vector<engine::Vec2> others;
+  for (auto* c : friend_.characaters)
+    if (c) others.push_back(friend_.PositionOf(c));
+  engine::Vec2 best{x0, y0};
+  float bestScore = -1;
+  for (int i = 0; i < kSpawnTries; ++i) {
+    const engine::Vec2 p{rnd.Range(x0, x1), rnd.Range(y0, y1)};
+    float nearest = 1e9f;
+    for (const auto& o : others) nearest = std::min(nearest, (p - o).Length());
+    const bool covered = MergeHooks::UnderTutorialBubble({p.x - kHalfBody, p.y, 2 * kHalfBody, kHeight});
+    if (nearest >= kSpawnSpacing && !covered) return p;
+    // Otherwise the most room wins; a spot under a bubble only when nothing else is left.
+    const float score = std::min(nearest, 10.f) + (covered ? 0.f : 10.f);
+    if (score > bestScore) bestScore = score, best = p;
+  }
+  return best;
 }
 
 engine::Vec2 MergeManager::GetRandomPosEnemy() {

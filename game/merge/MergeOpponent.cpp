@@ -7,9 +7,15 @@
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeManager.h"
+#include "game/presentation/DefaultTexts.h"
 
 engine::Coroutine MergeManager::Play() {
   if (searching_ || matchFinding || GameState::playing) co_return;
+  // No army, no attack: it would be a fight of nothing, paid for with fuel.
+  if (friend_.count <= 0) {
+    MergeHooks::GuideShow(UiText("No_soldier"), MergeHooks::PlayButtonPosition(*this));
+    co_return;
+  }
   MergeHooks::TutorialNext(MergeTutorialStep::First_Attack);
   if (!MergeHooks::PayBattleFee(startFee)) {
     MergeHooks::ShowEnergyPanel();

@@ -360,6 +360,13 @@ MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& ar
 MergeNewShower* BuildNewShower(Builder& b, Parent canvas) {
   GameObject* obj = b.Object(canvas, "MergeNewShower", Place::Fill());
   auto* shower = obj->AddComponent<MergeNewShower>();
+  // Modal: a dim backdrop over everything under the banner takes the touches while it shows.
+  auto* modal = b.Image(obj, Place::Fill(), {}, Color{0, 0, 0, 0.45f}, "modal");
+  auto* modalBtn = modal->gameObject().AddComponent<engine::ui::Button>();
+  modalBtn->targetGraphic = modal;
+  modalBtn->colors.pressedColor = Color::White();  // a tap closes it without a flash
+  shower->modal = &modal->gameObject();
+  shower->modal_btn = modalBtn;
   // Below a tutorial hint at the top of the board (which ends at y 630), so neither covers the other.
   auto* banner = b.Image(obj, Box(260, 650, 560, 653), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "banner");
   auto* click = banner->gameObject().AddComponent<engine::ui::Button>();

@@ -1,5 +1,6 @@
 #include "game/merge/MergeUpgradePanel.h"
 
+#include "game/base/GameState.h"
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeScreens.h"
 #include "game/presentation/SoundController.h"
@@ -26,6 +27,12 @@ void MergeUpgradePanel::Hide() {
 }
 
 void MergeUpgradePanel::Close() {
+  // Opened by its tab, the list is the whole page: closing it goes back to the arena, not to an
+  // empty page under the upgrade title (the arena's state hides the list and saves the army).
+  if (GameState::state == GameManagerState::Upgrade) {
+    GameState::SetState(GameManagerState::Game_Merge);
+    return;
+  }
   if (mergeManager) mergeManager->ChekLevelUp();
   Hide();
 }

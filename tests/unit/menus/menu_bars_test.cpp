@@ -97,8 +97,9 @@ TEST_F(MenuBarsTest, HeaderPanelsAndTitleFollowTheState) {
       {State::Card, true, false, true, "کارت‌ها"},
       {State::Upgrade, true, false, true, "ارتقاها"},
       {State::GamePlay, true, false, false, "نبرد"},
-      {State::Game_Merge, true, false, true, nullptr},
-      {State::GamePlay_Merge, true, false, false, nullptr},
+      // The title follows the arena too: back from the cards it does not keep «کارت‌ها».
+      {State::Game_Merge, true, false, true, "نبرد"},
+      {State::GamePlay_Merge, true, false, false, "نبرد"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(StateName(c.state));
@@ -109,11 +110,14 @@ TEST_F(MenuBarsTest, HeaderPanelsAndTitleFollowTheState) {
     EXPECT_EQ(menu().footer->activeSelf(), c.footer);
     EXPECT_EQ(menu().title_txt->text, c.title ? c.title : "x");
   }
-  // States the menu does not handle leave everything as it was.
+  // The leagues' state leaves the panels as they were and names its page.
   GameManager::SetState(State::MainMenu);
   GameManager::SetState(State::LeaderBord);
   EXPECT_TRUE(menu().main->activeSelf());
-  EXPECT_EQ(menu().title_txt->text, "نبرد");
+  EXPECT_EQ(menu().title_txt->text, "جدول رده‌بندی");
+  // States the menu does not handle leave everything as it was.
+  GameManager::SetState(State::Setting);
+  EXPECT_EQ(menu().title_txt->text, "جدول رده‌بندی");
 }
 
 TEST_F(MenuBarsTest, TheStartButtonOfTheMainPanelStartsTheLaneBattle) {

@@ -107,6 +107,7 @@ TEST_F(BoardView, PlayWithTooLittleEnergyOpensTheEnergyPageAndSpendsNothing) {
   ASSERT_NE(energy->panel, nullptr);
   run.SetEnergy(m().startFee - 1);
   ASSERT_FALSE(energy->panel->root->activeSelf());
+  run.Place("Melee_1", {-2, 0});  // an army to attack with
 
   engine::log::Capture log;
   ASSERT_TRUE(run.Tap(p().play_btn));
@@ -120,6 +121,7 @@ TEST_F(BoardView, PlayWithTooLittleEnergyOpensTheEnergyPageAndSpendsNothing) {
 
 TEST_F(BoardView, PlayWithEnoughEnergyPaysTheFeeAndOpensTheOpponentView) {
   run.SetEnergy(m().startFee + 2);
+  run.Place("Melee_1", {-2, 0});  // an army to attack with
   ASSERT_TRUE(run.Tap(p().play_btn));
   EXPECT_EQ(GameManager::energySystem->nowHp(), 2);
   EXPECT_TRUE(m().matchFinding);

@@ -131,7 +131,7 @@ TEST(NewSoldierBanner, ShowsTheSoldierAndATapTakesItAway) {
   EXPECT_EQ(shower->title_txt->text, MergeScreens::SoldierName("Range_2"));
   EXPECT_NE(shower->title_txt->text, "Range_2");  // the Persian name
   EXPECT_TRUE(shower->icon_img->sprite.valid());
-  ASSERT_TRUE(run.Tap(shower->Click_btn));
+  ASSERT_TRUE(run.TapThrough(shower->Click_btn));
   run.Frames(2);
   EXPECT_FALSE(banner->activeSelf());
 }

@@ -79,7 +79,9 @@ TEST_F(SignSide, SignStandsLeftOfItsNumberInBothDirections) {
       const size_t lastDigit = shown.rfind("\xDB");
       EXPECT_LT(XOf(layout, sign), XOf(layout, firstDigit)) << given;
       // The digits themselves run left to right.
-      if (lastDigit != firstDigit) EXPECT_LT(XOf(layout, firstDigit), XOf(layout, lastDigit)) << given;
+      if (lastDigit != firstDigit) {
+        EXPECT_LT(XOf(layout, firstDigit), XOf(layout, lastDigit)) << given;
+      }
     }
   }
   // The fault it mends: the same text with Latin digits and no marks in a right-to-left line.
