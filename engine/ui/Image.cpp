@@ -31,7 +31,20 @@ void Image::Draw(Painter& painter, const NodeGeometry& g) {
   const render::TextureId tex = sprite.valid() ? sprite.texture : 0;
   const Color c = DrawColor();
   if (type == Type::Simple) {
-    painter.Quad(tex, src, dst, c);
+    if (rotation == 0) {
+      painter.Quad(tex, src, dst, c);
+      return;
+    }
+    render::DrawCommand cmd;
+    cmd.texture = tex;
+    cmd.src = src;
+    cmd.tint = c;
+    cmd.screenSpace = true;
+    render::MakeQuad(cmd, dst.Center(), {dst.w, dst.h}, rotation);
+    // The rotated quad stays inside the circle around the rectangle.
+    const float r = 0.5f * std::sqrt(dst.w * dst.w + dst.h * dst.h);
+    const Vec2 m = dst.Center();
+    painter.Command(cmd, Rect{m.x - r, m.y - r, 2 * r, 2 * r});
     return;
   }
   const float a = Clamp01(fillAmount);

@@ -89,6 +89,12 @@ void CurrencyData::Currency::SetAllCount() {
   Save();
 }
 
+void CurrencyData::Currency::Landed(const BigDouble& piece) {
+  flying = flying - piece;
+  if (flying < BigDouble::Zero) flying = BigDouble::Zero;
+  changeValueEvents.Invoke(nowCount);
+}
+
 void CurrencyData::Currency::Change(const BigDouble& count, bool add, const std::string& category, const std::string& item) {
   nowCount = add ? nowCount + count : nowCount - count;
   if (!allowNegative && nowCount < BigDouble::Zero) nowCount = BigDouble::Zero;
@@ -218,6 +224,29 @@ void CurrencyManager::AddCurrency(const CurrencyNeeded& value, engine::Vec3 star
   }
   AddCurrency(value, category, item);
   engine::log::Error("Not set Shower");
+}
+
+void CurrencyManager::AddCurrencyNow(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category,
+                                     const std::string& item, int pieces) {
+  AddCurrencyHeld(value, category, item);
+  FlyHeld(value, start, pieces);
+}
+
+void CurrencyManager::AddCurrencyHeld(const CurrencyNeeded& value, const std::string& category, const std::string& item) {
+  auto* cur = GetCurrency(value.type);
+  if (!cur) return;
+  // Held back before the change is announced, so the counters wait for the pieces. Only a
+  // counter that a display can fly to is held: nothing else would ever release it.
+  if (value.count > BigDouble::Zero && setShower && shower && cur->LastShower()) cur->flying = cur->flying + value.count;
+  cur->AddCurrency(value.count, category, item);
+}
+
+void CurrencyManager::FlyHeld(const CurrencyNeeded& value, engine::Vec3 start, int pieces) {
+  auto* cur = GetCurrency(value.type);
+  if (!cur || value.count <= BigDouble::Zero || cur->flying <= BigDouble::Zero) return;
+  engine::Transform* target = cur->LastShower();
+  if (!(setShower && shower && target && shower->Animate(value.type, value.count, start, target, pieces)))
+    cur->Landed(value.count);
 }
 
 BigDouble CurrencyManager::CountCurrency(const std::string& name) const {

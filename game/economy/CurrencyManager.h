@@ -19,6 +19,11 @@ public:
   virtual ~IRewardDelivery() = default;
   virtual void Deliver(int type, const BigDouble& count, const std::string& category, const std::string& item,
                        engine::Vec3 from, engine::Transform* target, int pieces) = 0;
+  // The same flight for an amount already credited: the pieces only show it, and each one that
+  // lands hands its share back to the counter (Currency::Landed). False when nothing flies.
+  virtual bool Animate(int type, const BigDouble& count, engine::Vec3 from, engine::Transform* target, int pieces) {
+    return false;
+  }
 };
 
 class CurrencyData {
@@ -35,6 +40,8 @@ public:
     std::vector<engine::Transform*> showers;
     std::string msg;
     engine::Transform* last = nullptr;
+    // Credited but still flying to the counter: the counters show nowCount less this.
+    BigDouble flying;
 
     void Init();
     void Save();
@@ -45,6 +52,9 @@ public:
     BigDouble CountCurrency() const { return nowCount; }
     int GetValueInt() const { return nowCount.ToInt(); }
     void SetAllCount();
+    // A flying piece of a credited amount arrived: the counters catch up by it.
+    void Landed(const BigDouble& piece);
+    BigDouble Shown() const { return flying > BigDouble::Zero ? nowCount - flying : nowCount; }
     void AddShower(const engine::Delegate<void(BigDouble)>& listener, engine::Transform* tr);
     void AddAction(const engine::Delegate<void(BigDouble)>& listener) { changeValueEvents.Add(listener); }
     void RemoveShower(const engine::Delegate<void(BigDouble)>& listener, engine::Transform* tr);
@@ -118,6 +128,14 @@ public:
   // Through the reward display's flight when one is registered; at once otherwise.
   void AddCurrency(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category, const std::string& item,
                    int pieces);
+  // Credits and saves the amount at once, then flies it to its counter only to show it: a quit or a
+  // kill while the pieces fly loses nothing. The counter catches up as the pieces land.
+  void AddCurrencyNow(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category,
+                      const std::string& item, int pieces);
+  // The same in two steps, for a reward shown later than it is earned (a wheel still turning):
+  // credited and saved now, held back from the counters until FlyHeld shows it.
+  void AddCurrencyHeld(const CurrencyNeeded& value, const std::string& category, const std::string& item);
+  void FlyHeld(const CurrencyNeeded& value, engine::Vec3 start, int pieces);
 
   BigDouble CountCurrency(const std::string& name) const;
   BigDouble CountCurrency(const CurrencyNeeded& c) const { return CountCurrency(c.type); }

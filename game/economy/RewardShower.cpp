@@ -33,6 +33,12 @@ Vec2 ScreenPointOf(const engine::Transform* t) {
   return t->position().xy();
 }
 
+Vec3 WorldPointOf(const engine::Transform* t) {
+  const Vec2 screen = ScreenPointOf(t);
+  if (auto* cam = engine::render::Camera::main()) return cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+  return {screen.x, screen.y, 0};
+}
+
 namespace Korvel::system::Currency {
 
 // ---- one flying icon ----
@@ -42,8 +48,9 @@ void ItemRewardShower::Place(Vec2 screen) {
 }
 
 void ItemRewardShower::Show(const CurrencyManager::CurrencyNeeded& _currency, const std::string& _category,
-                            const std::string& _item, Vec2 _startPos, Vec2 _target) {
+                            const std::string& _item, Vec2 _startPos, Vec2 _target, bool _credited) {
   gameObject().SetActive(true);
+  credited = _credited;
   Place(_startPos);
   reward = _currency;
   category = _category;
@@ -72,7 +79,7 @@ void ItemRewardShower::Move() {
     const float f = engine::Clamp01(time2 > 0 ? timeCash / time2 : 1);
     Place(Vec2::Lerp(cashPos.xy(), target2, f));
     if (timeCash >= time2) {
-      if (auto* m = CurrencyManager::Instance()) m->AddCurrency(reward, category, item);
+      Land();
       Hide();
       timeCash = 0;
       GameManager::Vibrate(1);
@@ -106,21 +113,27 @@ void RewardShower::Deliver(int type, const BigDouble& count, const std::string& 
   Show(CurrencyManager::CurrencyNeeded{type, count}, category, item, from, ScreenPointOf(target), pieces);
 }
 
+bool RewardShower::Animate(int type, const BigDouble& count, Vec3 from, engine::Transform* target, int pieces) {
+  if (!gameObject().activeInHierarchy() || pieces <= 0) return false;
+  StartCoroutine(DelayCall(CurrencyManager::CurrencyNeeded{type, count}, "", "", from, ScreenPointOf(target), pieces, true));
+  return true;
+}
+
 void RewardShower::Show(const CurrencyManager::CurrencyNeeded& _value, const std::string& _category,
                         const std::string& _item, Vec3 _startPos, Vec2 _position, int _count) {
   StartCoroutine(DelayCall(_value, _category, _item, _startPos, _position, _count));
 }
 
 engine::Coroutine RewardShower::DelayCall(CurrencyManager::CurrencyNeeded _value, std::string _category, std::string _item,
-                                          Vec3 _startPos, Vec2 _position, int _count) {
+                                          Vec3 _startPos, Vec2 _position, int _count, bool _credited) {
   if (!pool.Inited) pool.Init();
   CurrencyManager::CurrencyNeeded piece{_value.type, _count > 0 ? _value.count / BigDouble(_count) : BigDouble::Zero};
-  auto waiting = waiting_.insert(waiting_.end(), Waiting{piece, _category, _item, _count});
+  auto waiting = waiting_.insert(waiting_.end(), Waiting{piece, _category, _item, _count, _credited});
   for (int i = 0; i < _count; ++i) {
     Vec2 start = _startPos.xy();
     if (!ui)
       if (auto* cam = engine::render::Camera::main()) start = cam->WorldToScreenPoint(_startPos).xy();
-    pool.EmptyObject()->Show(piece, _category, _item, start, _position);
+    pool.EmptyObject()->Show(piece, _category, _item, start, _position, _credited);
     --waiting->left;
     co_await engine::WaitForSeconds(0.05f);
   }
@@ -130,14 +143,30 @@ engine::Coroutine RewardShower::DelayCall(CurrencyManager::CurrencyNeeded _value
 void RewardShower::OnApplicationQuit() {
   auto* m = CurrencyManager::Instance();
   for (auto& w : waiting_) {
-    for (; w.left > 0; --w.left)
-      if (m) m->AddCurrency(w.piece, w.category, w.item);
+    for (; w.left > 0; --w.left) {
+      if (!m) continue;
+      if (!w.credited) {
+        m->AddCurrency(w.piece, w.category, w.item);
+      } else if (auto* c = m->GetCurrency(w.piece.type)) {
+        c->Landed(w.piece.count);
+      }
+    }
+  }
+}
+
+void ItemRewardShower::Land() {
+  auto* m = CurrencyManager::Instance();
+  if (!m) return;
+  if (!credited) {
+    m->AddCurrency(reward, category, item);
+  } else if (auto* c = m->GetCurrency(reward.type)) {
+    c->Landed(reward.count);
   }
 }
 
 void ItemRewardShower::OnApplicationQuit() {
   if (!gameObject().activeSelf()) return;
-  if (auto* m = CurrencyManager::Instance()) m->AddCurrency(reward, category, item);
+  Land();
   Hide();
 }
 
@@ -221,7 +250,7 @@ void CurrencyShowerController::OnEnable() {
   if (auto* m = CurrencyManager::Instance()) {
     m->AddEvent(currency.type, engine::Delegate<void(BigDouble)>(this, &CurrencyShowerController::UpdateValue), &transform());
     subscribed_ = true;
-    Init(m->CountCurrency(currency.type));
+    Init(Shown(m->CountCurrency(currency.type)));
   }
 }
 
@@ -232,6 +261,14 @@ void CurrencyShowerController::OnDisable() {
   subscribed_ = false;
 }
 
+BigDouble CurrencyShowerController::Shown(const BigDouble& _value) const {
+  auto* m = CurrencyManager::Instance();
+  auto* c = m ? m->GetCurrency(currency.type) : nullptr;
+  if (!c || c->flying <= BigDouble::Zero) return _value;
+  const BigDouble shown = _value - c->flying;
+  return shown < BigDouble::Zero ? BigDouble::Zero : shown;
+}
+
 void CurrencyShowerController::Init(const BigDouble& _value) {
   nowCount = targetCount = _value;
   set = false;
@@ -239,6 +276,7 @@ void CurrencyShowerController::Init(const BigDouble& _value) {
 }
 
 void CurrencyShowerController::UpdateValue(BigDouble _value) {
+  _value = Shown(_value);
   if (_value < BigDouble(5)) {
     Init(_value);
     return;

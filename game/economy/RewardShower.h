@@ -15,6 +15,8 @@
 // Screen point (reference pixels) of a display: UI objects by their rectangle, world objects
 // through the main camera.
 engine::Vec2 ScreenPointOf(const engine::Transform* t);
+// The world point under a display (where a reward flight starts from a button).
+engine::Vec3 WorldPointOf(const engine::Transform* t);
 
 namespace Korvel::system::Currency {
 
@@ -32,9 +34,10 @@ public:
   bool firstTarget = false;
   float timeCash = 0;
   engine::Vec3 cashPos;
+  bool credited = false;  // the amount was counted before the flight: landing only shows it
 
   void Show(const CurrencyManager::CurrencyNeeded& _currency, const std::string& _category, const std::string& _item,
-            engine::Vec2 _startPos, engine::Vec2 _target);
+            engine::Vec2 _startPos, engine::Vec2 _target, bool _credited = false);
   void Move();
   void Hide() override { gameObject().SetActive(false); }
   bool GetState() override { return gameObject().activeSelf(); }
@@ -50,6 +53,7 @@ protected:
 
 private:
   void Place(engine::Vec2 screen);
+  void Land();
 };
 
 // The delivery display: splits an amount into pieces that fly to the counter.
@@ -61,9 +65,10 @@ public:
   void Show(const CurrencyManager::CurrencyNeeded& _value, const std::string& _category, const std::string& _item,
             engine::Vec3 _startPos, engine::Vec2 _position, int _count);
   engine::Coroutine DelayCall(CurrencyManager::CurrencyNeeded _value, std::string _category, std::string _item,
-                              engine::Vec3 _startPos, engine::Vec2 _position, int _count);
+                              engine::Vec3 _startPos, engine::Vec2 _position, int _count, bool _credited = false);
   void Deliver(int type, const BigDouble& count, const std::string& category, const std::string& item,
                engine::Vec3 from, engine::Transform* target, int pieces) override;
+  bool Animate(int type, const BigDouble& count, engine::Vec3 from, engine::Transform* target, int pieces) override;
 
 protected:
   void Start() override;
@@ -77,6 +82,7 @@ private:
     CurrencyManager::CurrencyNeeded piece;
     std::string category, item;
     int left = 0;
+    bool credited = false;
   };
   std::list<Waiting> waiting_;
 };
@@ -153,6 +159,8 @@ protected:
   void LateUpdate() override;
 
 private:
+  // What the counter shows of an amount: less what is still flying to it.
+  BigDouble Shown(const BigDouble& _value) const;
   bool subscribed_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/online/Data.h"
 #include "game/progress/UpgradeData.h"
@@ -106,6 +107,7 @@ bool ItemMerge::LevelUp() {
   if (wasSelected) MergeManager::selected = this;
   MergeManager::isSave = true;
   MergeHooks::ShowEffect(MergeEffect::Effect_Merge, engine::Vec3(at));
+  PlayerEvents::Emit(PlayerEvents::Kind::MergeSoldiersMerged, 1, next->level + 1);
   return true;
 }
 

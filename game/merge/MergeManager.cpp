@@ -13,6 +13,7 @@
 #include "game/battle/TargetSearch.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
@@ -378,6 +379,9 @@ void MergeManager::Load() {
   } else {
     static_cast<MergeProfileData&>(profile) = MergeProfileData();
   }
+  // The cards are where the multipliers come from; the profile only carries them to others.
+  profile.hp = MergeHooks::CardHpMultiplier().ToFloat();
+  profile.damage = MergeHooks::CardDamageMultiplier().ToFloat();
 
   poolItemFriend.HideAll();
   for (const auto& record : army) {
@@ -450,6 +454,7 @@ void MergeManager::MakeItem() {
     price.Use("Merge", "MakeItem");
     Save();
     GameManager::Vibrate(2);
+    PlayerEvents::Emit(PlayerEvents::Kind::MergeSoldierBought);
   } else {
     MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
   }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/merge/MergeSoldierData.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
@@ -13,6 +14,11 @@
 std::string CurrentEraStageText() {
   // Era 0, stage 0: the era manager replaces this with its saveString once eras exist.
   return "0__0";
+}
+
+int CurrentStageIndex() {
+  // Stage 0 of era 0, the same place CurrentEraStageText names, until the era manager answers.
+  return 0;
 }
 
 namespace {
@@ -111,6 +117,7 @@ bool UpgradeData::LevelUp() {
   index += 1;
   Save();
   Analytics::Instance().NewDesignEvent("Upgrade:" + name);
+  PlayerEvents::Emit(PlayerEvents::Kind::UpgradeBought, 1, index);
   return true;
 }
 

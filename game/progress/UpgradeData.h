@@ -16,6 +16,8 @@ class MergeSoldierData;
 // The era-and-stage text ("<era>__<stage>") that era-bound keys append. The merge arena has no
 // eras, so this is "0__0" until the era manager exists and answers with its own text.
 std::string CurrentEraStageText();
+// The current era's stage index (what daily mission targets add): 0 until the era manager exists.
+int CurrentStageIndex();
 
 class UpgradeData {
 public:

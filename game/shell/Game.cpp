@@ -18,24 +18,30 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/platform/Settings.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/cards/CardController.h"
+#include "game/cards/CardScreens.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeScreens.h"
 #include "game/merge/MergeManager.h"
+#include "game/merge/MergePanel.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/online/Rate.h"
 #include "game/online/Storage.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
+#include "game/shell/RewardScreens.h"
 #include "game/shell/SceneUi.h"
 #include "game/shell/Services.h"
 #include "game/shell/tools/EventManager.h"
@@ -86,6 +92,9 @@ void Game::ResetStatics() {
   EnergySystem::ResetStatics();
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
+  CardController::ResetStatics();
+  Achievement::ResetStatics();
+  Spiner::Instance = nullptr;
   PlayerEvents::Reset();
 }
 
@@ -225,6 +234,8 @@ void Game::BuildScene() {
   // Content is read before any object exists, so a bad file stops the start-up cleanly.
   CurrencyData currencies = CurrencyData::Load(contentDir);
   auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
+  CardContent cardContent = CardContent::Load(options_.contentDir);
+  RewardContent rewardContent = RewardContent::Load(options_.contentDir);
 
   // The boot scene's part: the document cache of the game-server connection.
   auto* storageObj = scene.CreateObject("Storage");
@@ -261,6 +272,14 @@ void Game::BuildScene() {
   CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
+  // The cards, the missions and the rating prompt are controllers the manager finds and starts.
+  BuildCardScreens(scene, std::move(cardContent));
+  // Other players read the multipliers from the arena's profile.
+  CardController::publish = [](float damage, float hp) {
+    if (auto* m = MergeManager::Instance) m->profile.SetDamageHp(damage, hp);
+  };
+  DailyMission::stageIndex = [] { return CurrentStageIndex(); };
+  const RewardScreens rewards = BuildRewardScreens(scene, std::move(rewardContent));
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
@@ -272,7 +291,8 @@ void Game::BuildScene() {
                                 std::pair{"CupSlot", NameCurrency::Cup}})
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildEnergy(scene, options_.contentDir);
-  if (arena) BuildMergeScreens(scene, *arena);
+  MergePanel* panel = arena ? BuildMergeScreens(scene, *arena) : nullptr;
+  BuildRewardButtons(scene, rewards, panel && panel->root ? &panel->root->transform : nullptr);
 }
 
 void Game::Frame(float dt) { scene_.Frame(dt); }
@@ -301,5 +321,10 @@ nlohmann::json Game::Snapshot() const {
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  if (auto* c = GameManager::card) j["cards"] = c->Snapshot();
+  if (auto* w = Spiner::Instance) j["wheel"] = w->Snapshot();
+  if (auto* d = GameManager::dailyMission) j["missions"] = d->Snapshot();
+  if (auto* a = Achievement::Instance()) j["achievements"] = a->Snapshot();
+  if (auto* r = GameManager::rate) j["rate"] = r->Snapshot();
   return j;
 }

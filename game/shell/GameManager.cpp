@@ -4,6 +4,9 @@
 #include "engine/platform/Device.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
+#include "game/cards/CardController.h"
+#include "game/economy/DailyMission.h"
+#include "game/online/Rate.h"
 #include "game/online/Analytics.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
@@ -23,6 +26,9 @@ void GameManager::ResetStatics() {
   merge = false;
   energySystem = nullptr;
   mergeManager = nullptr;
+  card = nullptr;
+  dailyMission = nullptr;
+  rate = nullptr;
   shake = nullptr;
   effect = nullptr;
   tutorial = nullptr;
@@ -86,6 +92,9 @@ void GameManager::FindControllers(engine::Scene& scene) {
   effect = scene.FindObjectOfType<EffectManager>(true);
   tutorial = scene.FindObjectOfType<TutorialManager>(true);
   mergeManager = scene.FindObjectOfType<MergeManager>(true);
+  card = scene.FindObjectOfType<CardController>(true);
+  dailyMission = scene.FindObjectOfType<DailyMission>(true);
+  rate = scene.FindObjectOfType<Korvel::Controller::Rate::Rate>(true);
 }
 
 void GameManager::InitControllers() {
@@ -94,7 +103,9 @@ void GameManager::InitControllers() {
   if (tutorial) tutorial->Init();
   if (mainMenu) mainMenu->Init();
   if (effect) effect->Init();
+  if (dailyMission) dailyMission->Init();
   if (mergeManager) mergeManager->Init();
+  if (card) card->Init();
 }
 
 void GameManager::Start() {

@@ -9,12 +9,17 @@
 #include "game/shell/StateBase.h"
 
 class CameraShake;
+class CardController;
+class DailyMission;
 class EffectManager;
 class EnergySystem;
 class MergeManager;
 class MainMenu;
 class SettingPage;
 class TutorialManager;
+namespace Korvel::Controller::Rate {
+class Rate;
+}
 
 class GameManager : public StateBase {
 public:
@@ -24,11 +29,14 @@ public:
   static inline bool playing = false;  // a battle is running
   static const std::array<std::string, 12> format;
   // Long-lived controllers join here, and in FindControllers/InitControllers, as they exist.
+  static inline CardController* card = nullptr;
+  static inline DailyMission* dailyMission = nullptr;
   static inline CameraShake* shake = nullptr;
   static inline EffectManager* effect = nullptr;
   static inline TutorialManager* tutorial = nullptr;
   static inline MainMenu* mainMenu = nullptr;
   static inline MergeManager* mergeManager = nullptr;
+  static inline Korvel::Controller::Rate::Rate* rate = nullptr;
   static inline EnergySystem* energySystem = nullptr;  // registers itself at its creation
   static inline SettingPage* setting = nullptr;         // registers itself when it starts
   static inline engine::Event<State> action;
