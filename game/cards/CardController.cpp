@@ -156,6 +156,7 @@ bool CardController::Buy(int count, const CurrencyManager::CurrencyNeeded& price
   PlayerEvents::Emit(PlayerEvents::Kind::CardsDrawn, static_cast<int>(drawn.size()));
   revealing_ = true;
   SetBuyButtons(false);
+  if (empty_obj) empty_obj->SetActive(false);
   StartCoroutine(AddCard(std::move(drawn)));
   return true;
 }

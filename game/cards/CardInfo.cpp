@@ -65,6 +65,7 @@ void CardInfo::Show(CardData* _data) {
   if (progesbar_img) {
     const float fill = top ? 1.f : static_cast<float>(held) / static_cast<float>(need);
     progesbar_img->fillAmount = fill > 1 ? 1 : fill;
+    progesbar_img->color = data->avalible() ? engine::Color::FromHex("#f5b82e") : engine::Color::FromHex("#4cd1a0");
   }
   const bool isDamage = data->ability == CardData::Ability::Damage;
   for (auto* o : {damage_obj, damage2_obj})

@@ -146,7 +146,7 @@ CardShower* BuildTile(Builder& b, Parent parent, const CardContent& content, boo
                               {30, TextAnchor::MiddleCenter, true, Color::White(), true, false});
   tile->levelupObj = &Picture(b, body, Place::Pixels({232, -22, 84, 84}), Sprite("cards/level_up", "ui/arrow"), "levelupObj")
                           ->gameObject();
-  GameObject* ribbon = b.Object(body, "newObj", Place::Pixels({-16, 8, 130, 56}));
+  GameObject* ribbon = b.Object(body, "newObj", Place::Pixels({-18, 52, 130, 56}));
   Picture(b, ribbon, Place::Fill(), Sprite("cards/new_ribbon", "ui/button_red"), "back", Color::White(), false);
   Label(b, ribbon, Place::Pixels({8, 4, 114, 44}), Ui("New_card", "جدید!"), "Text", {28, TextAnchor::MiddleCenter, true});
   tile->newObj = ribbon;

@@ -54,6 +54,8 @@ void CardShower::Show(CardData* _data, bool _new) {
     progesbar_img->fillAmount = fill > 1 ? 1 : fill;
     const auto& look = ready ? levelupSprite : normalSprite;
     if (look.valid()) progesbar_img->sprite = look;
+    // The level-up fill carries its own gold; the plain one is tinted.
+    progesbar_img->color = ready ? engine::Color::White() : normalColor;
   }
   if (levelupObj) levelupObj->SetActive(ready);
   if (card_img) {
@@ -61,7 +63,7 @@ void CardShower::Show(CardData* _data, bool _new) {
     if (frame.valid()) card_img->sprite = frame;
   }
   if (newObj) newObj->SetActive(_new);
-  if (ani) ani->Play(_new ? "New" : "Idle");
+  if (ani) ani->Play(_new ? "New" : clickable ? "Idle" : "Shown");
 }
 
 void CardShower::ShowDetail() {

@@ -20,6 +20,7 @@ public:
   engine::ui::Image* progesbar_img = nullptr;
   engine::ui::Image* card_img = nullptr;
   engine::render::Sprite normalSprite, levelupSprite;
+  engine::Color normalColor = engine::Color::FromHex("#4cd1a0");
   engine::GameObject* levelupObj = nullptr;
   engine::GameObject* newObj = nullptr;  // the "new" ribbon of a card met for the first time
   engine::Animator* ani = nullptr;

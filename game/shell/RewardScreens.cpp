@@ -146,7 +146,7 @@ Spiner* BuildWheel(Builder& b, Parent popups, Spiner::Content content) {
   auto* wheel = obj->AddComponent<Spiner>(std::move(content));
   GameObject* panel = b.Object(obj, "panel", Place::Fill());
   wheel->panel = panel;
-  b.Image(panel, Place::Fill(), {}, Color{0.02f, 0.03f, 0.08f, 0.82f}, "Backdrop");
+  b.Image(panel, Place::Fill(), {}, Color{0.02f, 0.03f, 0.08f, 0.88f}, "Backdrop");
   Picture(b, panel, Box(140, 230, 800, 170), Sprite("hud/header_ribbon", "ui/button_orange"), "ribbon", Color::White(), false);
   Label(b, panel, Place::Pixels({240, 258, 600, 100}), Ui("Reward_wheel", "گردونه جایزه"), "caption",
         {62, TextAnchor::MiddleCenter, true});
@@ -182,7 +182,7 @@ Spiner* BuildWheel(Builder& b, Parent popups, Spiner::Content content) {
   wheel->spin_btn = CaptionButton(b, panel, Box(310, 1420, 460, 160), "hud/big_button_green", "", "spin_btn", 60,
                                   &wheel->spinBtn_txt);
   wheel->video_img = &Picture(b, wheel->spin_btn, Place::At({1, 0.5f}, {84, 84}, {-36, -8}),
-                              Sprite("hud/icon_video", "ui/arrow"), "video_img")
+                              Sprite("wheel/video", "ui/arrow"), "video_img")
                           ->gameObject();
   wheel->hide_btn = CaptionButton(b, panel, Box(390, 1610, 300, 110), "hud/big_button_orange", Ui("Close", "بستن"), "hide_btn", 46);
   panel->SetActive(false);
