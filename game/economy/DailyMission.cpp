@@ -1,6 +1,7 @@
 #include "game/economy/DailyMission.h"
 
 #include <ctime>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "game/economy/CurrencyContent.h"
@@ -189,14 +190,16 @@ void DailyMission::MakeChain() {
   for (auto& m : missions) work.push_back(&m);
   missionSelected.clear();
   claimed.clear();
-  auto& rnd = scene().random;
+  day = Today();
+  // The day picks its own chain, without taking draws from the game's shared random source
+  // (which the battles replay from their seed).
+  engine::Random rnd(std::hash<std::string>{}(day));
   for (int i = 0; i < length && !work.empty(); ++i) {
     const int k = rnd.Range(0, static_cast<int>(work.size()));
     const DailyMissionData* m = work[static_cast<size_t>(k)];
     missionSelected.push_back({m->name, FindKeyWord(TextOf(m->title)), 0, std::max(1, m->GetValue())});
     work.erase(work.begin() + k);
   }
-  day = Today();
   readyReward = false;
   engine::log::Info("DailyMission: a new chain for " + day);
 }
