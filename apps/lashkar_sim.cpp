@@ -1,7 +1,9 @@
 // lashkar-sim: the real game, headless, as fast as it can go.
 //   lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
-               "                   [--screenshot FILE.png]\n"
+               "                   [--screenshot FILE.png] [--realtime]\n"
                "                   [--content-dir DIR] [--set key=value]\n");
 }
 }  // namespace
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   options.args = args;
   double seconds = 5;
   std::string inputFile, stateFile, screenshotFile;
+  bool realtime = false;  // frames at the pace of the clock on the wall (a run to watch or to kill)
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     else if (a == "--state") stateFile = value();
     else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
+    else if (a == "--realtime") realtime = true;
     else if (a == "--set") value();
     else if (a == "--help" || a == "-h") {
       Usage();
@@ -64,9 +68,11 @@ int main(int argc, char** argv) {
   if (!game.Boot()) return 1;
   const float frame = 1.f / 60.f;
   const long long frames = static_cast<long long>(seconds * 60.0 + 0.5);
+  const auto start = std::chrono::steady_clock::now();
   for (long long f = 0; f < frames && !game.quitRequested(); ++f) {
     script.Feed(game.scene().input, game.scene().time.unscaledTime);
     game.Frame(frame);
+    if (realtime) std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(f + 1) * frame));
   }
   if (!screenshotFile.empty()) {
     std::string error;

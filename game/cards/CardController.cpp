@@ -248,7 +248,9 @@ void CardController::CalculateParam() {
 std::string CardController::MultiplierText(const BigDouble& v) { return v.FormatCash(); }
 
 void CardController::Save() {
-  if (publish) publish(damage.ToFloat(), hp.ToFloat());
+  // The exact values: the big number's float form keeps one decimal, and 1.16 would reach other
+  // players as 1.1.
+  if (publish) publish(static_cast<float>(damage.ToDouble()), static_cast<float>(hp.ToDouble()));
 }
 
 CardController::Bounds CardController::bounds() const {

@@ -380,8 +380,8 @@ void MergeManager::Load() {
     static_cast<MergeProfileData&>(profile) = MergeProfileData();
   }
   // The cards are where the multipliers come from; the profile only carries them to others.
-  profile.hp = MergeHooks::CardHpMultiplier().ToFloat();
-  profile.damage = MergeHooks::CardDamageMultiplier().ToFloat();
+  profile.hp = static_cast<float>(MergeHooks::CardHpMultiplier().ToDouble());
+  profile.damage = static_cast<float>(MergeHooks::CardDamageMultiplier().ToDouble());
 
   poolItemFriend.HideAll();
   for (const auto& record : army) {
