@@ -4,7 +4,7 @@
 
 #include "game/economy/CurrencyContent.h"
 #include "game/presentation/LanguageKeys.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 namespace {
 

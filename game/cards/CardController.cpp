@@ -12,7 +12,7 @@
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/SoundController.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/tools/WeightedPick.h"
+#include "game/base/tools/WeightedPick.h"
 
 CardData* CardController::Posibilty::RandomCard(engine::Random& random) const {
   if (cards.empty()) return nullptr;

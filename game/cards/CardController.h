@@ -16,8 +16,8 @@
 #include "game/cards/CardData.h"
 #include "game/economy/BigDouble.h"
 #include "game/economy/CurrencyManager.h"
-#include "game/shell/StateBase.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/StateBase.h"
+#include "game/base/tools/ObjectPool.h"
 
 class CardShower;
 class CardInfo;

@@ -6,7 +6,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/cards/CardData.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 class CardShower : public engine::Cloneable<CardShower>, public Korvel::Tool::ObjectPoolInterface {
 public:

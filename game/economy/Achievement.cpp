@@ -9,7 +9,7 @@
 #include "game/online/Data.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 namespace SpecialData {
 const char* AchivmentName(Achivment a) {

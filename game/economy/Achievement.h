@@ -15,7 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/PlayerEvents.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 namespace SpecialData {
 // The achievements the game counts, in the order of content/achievements.json.

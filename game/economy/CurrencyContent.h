@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/economy/CurrencyManager.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 // The currency index of a name ("Gem"); a name that is no currency is an error at that key.
 int ReadCurrencyName(const ContentNode& n, const std::string& key);

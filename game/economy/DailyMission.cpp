@@ -13,8 +13,8 @@
 #include "game/presentation/LanguageKeys.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialNext.h"
-#include "game/shell/Content.h"
-#include "game/shell/tools/Clock.h"
+#include "game/base/Content.h"
+#include "game/base/tools/Clock.h"
 
 namespace {
 

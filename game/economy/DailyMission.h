@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/economy/CurrencyManager.h"
-#include "game/shell/StateBase.h"
+#include "game/base/StateBase.h"
 
 class DailyMissionShower;
 class DailyMissionPanel;

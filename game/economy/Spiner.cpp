@@ -12,8 +12,8 @@
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/Content.h"
-#include "game/shell/tools/WeightedPick.h"
+#include "game/base/Content.h"
+#include "game/base/tools/WeightedPick.h"
 
 namespace Korvel::system::Spiner {
 

@@ -17,7 +17,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyManager.h"
-#include "game/shell/tools/Clock.h"
+#include "game/base/tools/Clock.h"
 
 namespace Korvel::system::Spiner {
 

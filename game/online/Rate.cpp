@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PrefsStore.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 namespace Korvel::Controller::Rate {
 

@@ -15,7 +15,7 @@
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/LanguageKeys.h"
 #include "game/shell/Menus.h"
-#include "game/shell/SceneUi.h"
+#include "game/base/SceneUi.h"
 
 using engine::Color;
 using engine::GameObject;

@@ -17,8 +17,8 @@
 #include "game/cards/CardShower.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/StringCompressor.h"
+#include "game/base/Services.h"
+#include "game/base/tools/StringCompressor.h"
 
 namespace card_test {
 

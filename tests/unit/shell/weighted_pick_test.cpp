@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "game/shell/tools/WeightedPick.h"
+#include "game/base/tools/WeightedPick.h"
 
 namespace {
 
