@@ -24,11 +24,14 @@ GameRun::~GameRun() {
   if (game_) game_->Quit();
 }
 
-void GameRun::Restart() {
+void GameRun::Restart() { Restart(nullptr); }
+
+void GameRun::Restart(const std::function<void()>& between) {
   if (game_) {
     game_->Quit();
     game_.reset();
   }
+  if (between) between();
   GameOptions o;
   o.dataDir = dataDir_;
   o.seed = seed_;

@@ -1,5 +1,6 @@
 #pragma once
 // Boots the real game headless on the real content, in a temporary data directory.
+#include <functional>
 #include <memory>
 
 #include "TempDir.h"
@@ -21,6 +22,8 @@ public:
   void Advance(double seconds);
   void Tap(engine::Vec2 screen);
   void Restart();  // quit, then boot again on the same data directory
+  // The same with `between` run while no game runs (to edit the stores as another program would).
+  void Restart(const std::function<void()>& between);
 
 private:
   std::filesystem::path dataDir_;
