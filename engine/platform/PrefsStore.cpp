@@ -193,6 +193,25 @@ bool PrefsStore::Put(std::string_view key, Type type, std::string_view text, std
   return true;
 }
 
+PrefsStore::Group::Group(PrefsStore* store) : store_(store) {
+  if (store_) store_->BeginGroup();
+}
+
+PrefsStore::Group::~Group() {
+  if (store_) store_->EndGroup();
+}
+
+void PrefsStore::BeginGroup() {
+  if (groupDepth_++ > 0 || !db_) return;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("begin of a group of writes");
+}
+
+void PrefsStore::EndGroup() {
+  if (groupDepth_ == 0 || --groupDepth_ > 0 || !db_) return;
+  if (sqlite3_get_autocommit(db_)) return;  // the begin failed: each write was its own
+  if (sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("commit of a group of writes");
+}
+
 bool PrefsStore::SetString(std::string_view key, std::string_view value) { return Put(key, Type::String, value, 0, 0); }
 bool PrefsStore::SetInt(std::string_view key, std::int32_t value) { return Put(key, Type::Int, {}, value, 0); }
 bool PrefsStore::SetFloat(std::string_view key, float value) {

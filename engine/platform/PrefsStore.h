@@ -1,7 +1,7 @@
 #pragma once
 // The device preferences store: typed key/value pairs in one SQLite file of the data directory.
-// Every write is its own committed transaction, so a killed process loses at most the write
-// in flight. A file that is not a usable database is moved aside (never deleted) and a fresh
+// Every write is its own committed transaction (or one of a Group committed together), so a
+// killed process loses at most the write in flight. A file that is not a usable database is moved aside (never deleted) and a fresh
 // store is started. Main thread only.
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +44,20 @@ public:
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
 
+  // Groups the writes made while it lives into one committed transaction, so that writes which
+  // belong together (a price and what it bought) reach the file together or, when the process is
+  // killed first, not at all. Groups nest: only the outermost one commits.
+  class Group {
+  public:
+    explicit Group(PrefsStore* store);
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+  private:
+    PrefsStore* store_;
+  };
+
   // False when the store lives in memory (asked for, or as the fallback of a failed open).
   bool persistent() const { return persistent_; }
   // The file the damaged store was moved to at open, if that happened.
@@ -60,7 +74,11 @@ private:
   sqlite3_stmt* Lookup(std::string_view key, Type type) const;
   void Fail(const char* what) const;
 
+  void BeginGroup();
+  void EndGroup();
+
   sqlite3* db_ = nullptr;
+  int groupDepth_ = 0;
   std::unique_ptr<Stmts> stmts_;
   bool persistent_ = false;
   std::filesystem::path movedAside_;

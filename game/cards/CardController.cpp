@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/cards/CardInfo.h"
 #include "game/cards/CardShower.h"
 #include "game/cards/CardStore.h"
@@ -134,26 +136,29 @@ bool CardController::Buy(int count, const CurrencyManager::CurrencyNeeded& price
   }
   std::vector<Drawn> drawn;
   {
-    // Every card of the draw reaches the device in one write, before the price is taken: a kill
-    // at any moment never leaves the price paid and the cards missing.
-    CardStore::Batch batch;
-    for (int i = 0; i < count; ++i) {
-      CardData* card = RandomCard();
-      if (!card) continue;
-      const bool isNew = card->Lock();
-      if (isNew)
-        card->Unlock();
-      else
-        card->Add();
-      drawn.push_back({card, isNew});
+    // The cards and the price reach the device in one commit: a kill at any moment leaves either
+    // both or neither.
+    engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
+    {
+      CardStore::Batch batch;
+      for (int i = 0; i < count; ++i) {
+        CardData* card = RandomCard();
+        if (!card) continue;
+        const bool isNew = card->Lock();
+        if (isNew)
+          card->Unlock();
+        else
+          card->Add();
+        drawn.push_back({card, isNew});
+      }
     }
+    price.Use("Card", item);
+    CalculateParam();
+    Save();
+    GameManager::SaveData();
+    PlayerEvents::Emit(PlayerEvents::Kind::CardsDrawn, static_cast<int>(drawn.size()));
   }
-  price.Use("Card", item);
-  CalculateParam();
-  Save();
-  GameManager::SaveData();
   engine::log::Info("Cards: drew " + std::to_string(drawn.size()));
-  PlayerEvents::Emit(PlayerEvents::Kind::CardsDrawn, static_cast<int>(drawn.size()));
   revealing_ = true;
   SetBuyButtons(false);
   if (empty_obj) empty_obj->SetActive(false);

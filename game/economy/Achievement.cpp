@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/RewardShower.h"
@@ -61,7 +63,8 @@ bool AchivmentData::GiveReward(engine::Vec3 from) {
   } else {
     finish = true;
   }
-  // The rung moves on and the reward is counted in the same moment, before anything flies.
+  // The rung moves on and the reward is counted in the same commit, before anything flies.
+  engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
   if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyNow(paid.reward, from, "Achivment", name, 3);
   Save();
   return true;

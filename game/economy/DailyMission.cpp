@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/DailyMissionShower.h"
 #include "game/economy/PlayerEvents.h"
@@ -267,9 +269,12 @@ void DailyMission::Claim(engine::Vec3 from) {
   missionSelected.erase(missionSelected.begin());
   claimed.push_back(done);
   readyReward = !missionSelected.empty() && missionSelected.front().ready();
-  if (reward)
-    if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyNow(*reward, from, "DailyMision", done.name, 3);
-  Save();
+  {
+    engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
+    if (reward)
+      if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyNow(*reward, from, "DailyMision", done.name, 3);
+    Save();
+  }
   if (auto* s = SoundController::Instance()) s->Play(static_cast<int>(SpecialData::Sound::Sfx::Reward_Claim));
   UpdateShower();
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/economy/CurrencyContent.h"
@@ -227,10 +229,15 @@ void Spiner::Spin() {
   cashTime = 0;
   cashDegree = startDegree - SliceHalfWidth();
   rolling = true;
-  // Paid and saved with the wheel's next state before the wheel turns: the turning only shows it.
-  if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyHeld(packages[static_cast<size_t>(index)].reward, "Spiner", "Reward");
-  Nextstate();
-  PlayerEvents::Emit(PlayerEvents::Kind::WheelSpun, 1, index);
+  {
+    // Paid and saved with the wheel's next state, in one commit, before the wheel turns: the
+    // turning only shows it.
+    engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
+    if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyHeld(packages[static_cast<size_t>(index)].reward, "Spiner", "Reward");
+    Nextstate();
+    PlayerEvents::Emit(PlayerEvents::Kind::WheelSpun, 1, index);
+  }
+  engine::log::Info("Spiner: slice " + std::to_string(index) + " paid");
   if (hide_btn) hide_btn->interactable = false;
 }
 

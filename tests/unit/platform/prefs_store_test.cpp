@@ -239,3 +239,45 @@ TEST(PrefsStore, KilledWriterLosesNothingThatReturned) {
   store.reset();
   EXPECT_EQ(IntegrityOf(dir / "prefs.sqlite3"), "ok");
 }
+
+namespace {
+
+TEST(PrefsStoreGroup, WritesOfAGroupArriveTogetherOrNotAtAll) {
+  TempDir dir;
+  {
+    auto store = PrefsStore::OpenInDataDir(dir.path());
+    store->SetInt("coins", 100);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Pays, and dies before what was bought is written: the group never commits.
+    auto store = PrefsStore::OpenInDataDir(dir.path());
+    PrefsStore::Group group(store.get());
+    store->SetInt("coins", 10);
+    store->SetString("bought", "castle");
+    raise(SIGKILL);
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  auto store = PrefsStore::OpenInDataDir(dir.path());
+  EXPECT_EQ(store->GetInt("coins", -1), 100);
+  EXPECT_FALSE(store->HasKey("bought"));
+  {
+    PrefsStore::Group outer(store.get());
+    store->SetInt("coins", 10);
+    {
+      PrefsStore::Group inner(store.get());  // nested: commits with the outer one
+      store->SetString("bought", "castle");
+    }
+    EXPECT_EQ(store->GetString("bought"), "castle");  // readable inside the group
+  }
+  store.reset();
+  auto reopened = PrefsStore::OpenInDataDir(dir.path());
+  EXPECT_EQ(reopened->GetInt("coins", -1), 10);
+  EXPECT_EQ(reopened->GetString("bought"), "castle");
+}
+
+}  // namespace
