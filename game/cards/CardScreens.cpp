@@ -217,7 +217,9 @@ void BuildGrid(Builder& b, CardController& c, Parent root, const CardContent& co
 
 void BuildGivePanel(Builder& b, CardController& c, Parent canvas, const CardContent& content) {
   GameObject* panel = b.Object(canvas, "giveShower_Panel", Place::Fill());
-  b.Image(panel, Place::Fill(), {}, Color{0.02f, 0.03f, 0.06f, 0.82f}, "Backdrop");
+  b.Image(panel, Place::Pixels({0, 0, 1080, SceneUi::kHeaderHeight}), {}, Color::Clear(), "HeaderGuard");
+  b.Image(panel, Place::Pixels({0, SceneUi::kHeaderHeight, 1080, 1920 - SceneUi::kHeaderHeight}), {},
+          Color{0.02f, 0.03f, 0.06f, 0.82f}, "Backdrop");
   Picture(b, panel, Box(140, 250, 800, 170), Sprite("hud/header_ribbon", "ui/button_orange"), "ribbon", Color::White(), false);
   Label(b, panel, Place::Pixels({240, 278, 600, 100}), Ui("New_cards", "کارت‌های تازه"), "title_txt", {64, TextAnchor::MiddleCenter, true});
   GameObject* area = b.Object(panel, "cards", Place::Pixels({20, 470, 1040, 760}));

@@ -104,9 +104,16 @@ engine::ui::Button* CaptionButton(Builder& b, Parent parent, const Place& place,
   return btn;
 }
 
+// Darkens the screen below the header and keeps every touch off what lies under a popup; the
+// header's counters stay in sight, so a claim's coins are seen to land and the count to roll.
+void Backdrop(Builder& b, Parent root, Color color) {
+  b.Image(root, Place::Pixels({0, 0, 1080, SceneUi::kHeaderHeight}), {}, Color::Clear(), "HeaderGuard");
+  b.Image(root, Place::Pixels({0, SceneUi::kHeaderHeight, 1080, 1920 - SceneUi::kHeaderHeight}), {}, color, "Backdrop");
+}
+
 // A popup sheet under a ribbon title, over a backdrop that keeps touches off the board.
 engine::ui::Image* Sheet(Builder& b, Parent root, const std::string& title, float y, float h) {
-  b.Image(root, Place::Fill(), {}, Color{0, 0, 0, 0.7f}, "Backdrop");
+  Backdrop(b, root, Color{0, 0, 0, 0.7f});
   auto* sheet = b.Image(root, Box(70, y, 940, h), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "Panel");
   Label(b, sheet, Place::Pixels({140, 88, 660, 120}), title, "title_txt", {66, TextAnchor::MiddleCenter, true});
   return sheet;
@@ -146,7 +153,7 @@ Spiner* BuildWheel(Builder& b, Parent popups, Spiner::Content content) {
   auto* wheel = obj->AddComponent<Spiner>(std::move(content));
   GameObject* panel = b.Object(obj, "panel", Place::Fill());
   wheel->panel = panel;
-  b.Image(panel, Place::Fill(), {}, Color{0.02f, 0.03f, 0.08f, 0.88f}, "Backdrop");
+  Backdrop(b, panel, Color{0.02f, 0.03f, 0.08f, 0.88f});
   Picture(b, panel, Box(140, 230, 800, 170), Sprite("hud/header_ribbon", "ui/button_orange"), "ribbon", Color::White(), false);
   Label(b, panel, Place::Pixels({240, 258, 600, 100}), Ui("Reward_wheel", "گردونه جایزه"), "caption",
         {62, TextAnchor::MiddleCenter, true});
@@ -184,6 +191,8 @@ Spiner* BuildWheel(Builder& b, Parent popups, Spiner::Content content) {
   wheel->video_img = &Picture(b, wheel->spin_btn, Place::At({1, 0.5f}, {84, 84}, {-36, -8}),
                               Sprite("wheel/video", "ui/arrow"), "video_img")
                           ->gameObject();
+  // The caption keeps clear of the video mark at the button's right end.
+  if (auto* rt = wheel->spinBtn_txt->GetComponent<engine::ui::RectTransform>()) rt->StretchToParent(Padding{24, 120, 10, 26});
   wheel->hide_btn = CaptionButton(b, panel, Box(390, 1610, 300, 110), "hud/big_button_orange", Ui("Close", "بستن"), "hide_btn", 46);
   panel->SetActive(false);
   return wheel;
@@ -276,7 +285,7 @@ AchievementUI* BuildAchievementPanel(Builder& b, Parent popups, Achievement& own
   GameObject* root = b.Object(obj, "panel", Place::Fill());
   ui->panel = root;
   auto* sheet = Sheet(b, root, Ui("Achievements", "دستاوردها"), 230, 1420);
-  auto* view = b.Image(sheet, Place::Pixels({50, 300, 840, 950}), {}, Color::Clear(), "list");
+  auto* view = b.Image(sheet, Place::Pixels({50, 335, 840, 915}), {}, Color::Clear(), "list");
   view->gameObject().AddComponent<engine::ui::RectMask2D>();
   auto* scroll = view->gameObject().AddComponent<engine::ui::ScrollRect>();
   scroll->vertical = true;
