@@ -58,6 +58,9 @@ public:
     PrefsStore* store_;
   };
 
+  // A group is open: a write now joins its commit at no cost of its own.
+  bool grouped() const { return groupDepth_ > 0; }
+
   // False when the store lives in memory (asked for, or as the fallback of a failed open).
   bool persistent() const { return persistent_; }
   // The file the damaged store was moved to at open, if that happened.

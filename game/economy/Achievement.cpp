@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
+#include "game/base/tools/FrameSave.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/RewardShower.h"
@@ -47,7 +48,7 @@ bool AchivmentData::Use(int _value) {
   now = static_cast<int>(std::min<long long>(static_cast<long long>(now) + _value, 2000000000LL));
   // A finished ladder keeps counting for the record but pays nothing more.
   readyReward = !finish && now >= nowLevel().value;
-  Save();
+  dirty = true;
   if (shower) shower->UpdateData();
   return readyReward;
 }
@@ -89,7 +90,8 @@ void AchivmentData::Load() {
   readyReward = !finish && !levels.empty() && now >= nowLevel().value;
 }
 
-void AchivmentData::Save() const {
+void AchivmentData::Save() {
+  dirty = false;
   nlohmann::json j = {{"now", now}, {"level", level}, {"finish", finish}, {"readyReward", readyReward}};
   Data::SetString(Key(), j.dump());
 }
@@ -153,16 +155,23 @@ void Achievement::OnEnable() {
     for (size_t i = 0; i < achivments.size(); ++i)
       for (auto k : achivments[i].counts)
         if (k == e.kind) Use(static_cast<SpecialData::Achivment>(i), e.count);
+    // Counts are written with the frame's other counts (one commit a frame however many events),
+    // or with the commit under way when the event is part of one (a paid draw).
+    if (auto* prefs = GameServices::Get().prefs; prefs && prefs->grouped())
+      Flush();
+    else
+      Korvel::Tool::FrameSave::Request(this, [this] { Flush(); });
   });
 }
 
 void Achievement::OnDisable() {
-  Save();
+  Flush();
   if (listener_) PlayerEvents::Unlisten(listener_);
   listener_ = 0;
 }
 
 void Achievement::OnDestroy() {
+  Korvel::Tool::FrameSave::Forget(this);
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -173,6 +182,11 @@ void Achievement::Load() {
 
 void Achievement::Save() {
   for (auto& a : achivments) a.Save();
+}
+
+void Achievement::Flush() {
+  for (auto& a : achivments)
+    if (a.dirty) a.Save();
 }
 
 void Achievement::Use(SpecialData::Achivment _type, int _value) {

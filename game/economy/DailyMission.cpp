@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
+#include "game/base/tools/FrameSave.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/DailyMissionShower.h"
 #include "game/economy/PlayerEvents.h"
@@ -111,6 +112,7 @@ DailyMission::DailyMission(Content content)
 DailyMission::~DailyMission() = default;
 
 void DailyMission::OnDestroy() {
+  Korvel::Tool::FrameSave::Forget(this);
   StateBase::OnDisable();
   if (listener_) PlayerEvents::Unlisten(listener_);
   listener_ = 0;
@@ -238,7 +240,12 @@ void DailyMission::Use(Msision _mission, int count) {
   if (current.name != MsisionName(_mission)) return;  // nothing changed, nothing to write
   current.now = std::min(current.capecity, current.now + count);
   if (current.now >= current.capecity) readyReward = true;
-  Save();
+  // Written with the frame's other counts (a battle's events cost one commit a frame), or with
+  // the commit under way when the event is part of one.
+  if (auto* prefs = GameServices::Get().prefs; prefs && prefs->grouped())
+    Save();
+  else
+    Korvel::Tool::FrameSave::Request(this, [this] { Save(); });
   UpdateShower();
 }
 

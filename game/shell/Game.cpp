@@ -21,6 +21,7 @@
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/EventManager.h"
+#include "game/base/tools/FrameSave.h"
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
@@ -95,6 +96,7 @@ void Game::ResetStatics() {
   CardController::ResetStatics();
   Achievement::ResetStatics();
   Spiner::Instance = nullptr;
+  Korvel::Tool::FrameSave::Reset();
   PlayerEvents::Reset();
 }
 
@@ -238,6 +240,7 @@ void Game::BuildScene() {
   RewardContent rewardContent = RewardContent::Load(options_.contentDir);
 
   // The boot scene's part: the document cache of the game-server connection.
+  Korvel::Tool::AddFrameSave(scene);
   auto* storageObj = scene.CreateObject("Storage");
   storageObj->AddComponent<Storage>();
   scene.DontDestroyOnLoad(storageObj);

@@ -67,6 +67,15 @@ TEST_F(Missions, OnlyTheCurrentMissionCountsAndAReachedOneWaitsForItsClaim) {
   EXPECT_EQ(m().missionSelected[1].now, 0);
 }
 
+TEST_F(Missions, ACountReachesTheDeviceWithinItsFrameWithTheFramesOtherCounts) {
+  const std::string kind = Current().name;
+  auto storedNow = [&] { return Stored(DailyMission::kSaveKey)["items"][0]["now"].get<int>(); };
+  Do(kind, 3);
+  EXPECT_EQ(storedNow(), 0);  // three events, not yet three writes
+  run().Advance(1.0 / 60);
+  EXPECT_EQ(storedNow(), 3);
+}
+
 TEST_F(Missions, TheBannerReadsTheTitleAndTheProgress) {
   GameManager::SetState(GameManagerState::MainMenu);
   Do(Current().name, 2);
