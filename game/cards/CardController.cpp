@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/GameState.h"
 #include "game/base/Services.h"
+#include "game/base/tools/WeightedPick.h"
 #include "game/cards/CardInfo.h"
 #include "game/cards/CardShower.h"
 #include "game/cards/CardStore.h"
@@ -13,8 +15,6 @@
 #include "game/online/Analytics.h"
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/GameManager.h"
-#include "game/base/tools/WeightedPick.h"
 
 CardData* CardController::Posibilty::RandomCard(engine::Random& random) const {
   if (cards.empty()) return nullptr;
@@ -155,7 +155,7 @@ bool CardController::Buy(int count, const CurrencyManager::CurrencyNeeded& price
     price.Use("Card", item);
     CalculateParam();
     Save();
-    GameManager::SaveData();
+    GameState::SaveData();
     PlayerEvents::Emit(PlayerEvents::Kind::CardsDrawn, static_cast<int>(drawn.size()));
   }
   engine::log::Info("Cards: drew " + std::to_string(drawn.size()));

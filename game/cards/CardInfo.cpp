@@ -22,7 +22,7 @@ std::string ValueText(float v) {
 }
 
 std::string Ui(const std::string& key, const std::string& fallback) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance) {
+  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
     std::string s = lang->GetUiText(key);
     if (!s.empty() && s != key) return s;
   }

@@ -7,7 +7,7 @@
 
 namespace {
 std::string Text(std::int32_t key, const char* fallback) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance) {
+  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
     std::string s = lang->GetString(key);
     if (!s.empty()) return s;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "game/base/GameState.h"
 #include "game/online/Data.h"
 
 namespace CardStore {
@@ -54,7 +55,8 @@ void Write(const CardData& card) {
 
 void Commit() {
   pending = false;
-  if (auto* d = Data::instance()) d->Save();
+  // The player-data list is written whole, with what the rest of the game keeps in it.
+  GameState::SaveData();
 }
 
 Batch::Batch() { ++depth; }

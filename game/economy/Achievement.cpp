@@ -4,15 +4,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "engine/render/SpriteAtlas.h"
+#include "game/base/Content.h"
 #include "game/base/Services.h"
 #include "game/base/tools/FrameSave.h"
-#include "engine/render/SpriteAtlas.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Data.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
-#include "game/base/Content.h"
 
 namespace SpecialData {
 const char* AchivmentName(Achivment a) {
@@ -35,7 +35,7 @@ namespace Korvel::system::Achievement {
 
 namespace {
 std::string UiText(const std::string& key) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance) return lang->GetUiText(key);
+  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) return lang->GetUiText(key);
   return key;
 }
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Content.h"
 #include "game/base/Services.h"
+#include "game/base/tools/Clock.h"
 #include "game/base/tools/FrameSave.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/DailyMissionShower.h"
@@ -16,8 +18,6 @@
 #include "game/presentation/LanguageKeys.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialNext.h"
-#include "game/base/Content.h"
-#include "game/base/tools/Clock.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::optional<std::int32_t> KeyOf(SpecialData::Language::Category category, cons
 
 std::string TextOf(std::int32_t key) {
   using Korvel::system::Language::LanguageController;
-  if (auto* lang = LanguageController::instance) return lang->GetString(key);
+  if (auto* lang = LanguageController::instance.get()) return lang->GetString(key);
   return std::string(SpecialData::Language::KeyName(key));
 }
 

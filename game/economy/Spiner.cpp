@@ -5,17 +5,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
-#include "game/base/Services.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/base/Content.h"
+#include "game/base/Services.h"
+#include "game/base/tools/WeightedPick.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
-#include "game/base/Content.h"
-#include "game/base/tools/WeightedPick.h"
 
 namespace Korvel::system::Spiner {
 

@@ -25,6 +25,7 @@
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/TapRecognizer.h"
 #include "game/cards/CardController.h"
 #include "game/cards/CardScreens.h"
 #include "game/economy/CurrencyManager.h"
@@ -93,6 +94,7 @@ void Game::ResetStatics() {
   EnergySystem::ResetStatics();
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
+  TapRecognizer::ResetStatics();
   CardController::ResetStatics();
   Achievement::ResetStatics();
   Spiner::Instance = nullptr;
@@ -102,6 +104,8 @@ void Game::ResetStatics() {
 
 bool Game::Boot() {
   ResetStatics();
+  // A full save below the shell is the game manager's.
+  GameState::saveAll = [] { GameManager::SaveData(); };
   // Where the player's data lives.
   if (!options_.dataDir.empty()) {
     std::error_code ec;
@@ -319,15 +323,15 @@ nlohmann::json Game::Snapshot() const {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
-  if (auto* e = GameManager::energySystem)
+  if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
-  if (auto* c = GameManager::card) j["cards"] = c->Snapshot();
+  if (auto* c = GameManager::card.get()) j["cards"] = c->Snapshot();
   if (auto* w = Spiner::Instance) j["wheel"] = w->Snapshot();
-  if (auto* d = GameManager::dailyMission) j["missions"] = d->Snapshot();
+  if (auto* d = GameManager::dailyMission.get()) j["missions"] = d->Snapshot();
   if (auto* a = Achievement::Instance()) j["achievements"] = a->Snapshot();
-  if (auto* r = GameManager::rate) j["rate"] = r->Snapshot();
+  if (auto* r = GameManager::rate.get()) j["rate"] = r->Snapshot();
   return j;
 }

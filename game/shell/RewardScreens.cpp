@@ -6,16 +6,16 @@
 #include "engine/ui/Builder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/base/SceneUi.h"
 #include "game/economy/Achievement.h"
 #include "game/economy/DailyMission.h"
 #include "game/economy/DailyMissionShower.h"
 #include "game/economy/RewardShower.h"
 #include "game/economy/Spiner.h"
 #include "game/online/Rate.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/LanguageKeys.h"
-#include "game/shell/Menus.h"
-#include "game/base/SceneUi.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -32,11 +32,11 @@ const Color kInk = Color::FromHex("#3a2a1a");
 const Color kGold = Color::FromHex("#ffe27a");
 
 engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
-  return Menus::SpriteOr(name, fallback);
+  return SceneUi::SpriteOr(name, fallback);
 }
 
 std::string Ui(const std::string& key, const std::string& fallback) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance) {
+  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
     std::string s = lang->GetUiText(key);
     if (!s.empty() && s != key) return s;
   }
@@ -44,7 +44,7 @@ std::string Ui(const std::string& key, const std::string& fallback) {
 }
 
 std::string Text(Default d, const std::string& fallback) {
-  std::string s = Menus::Text(static_cast<int>(d));
+  std::string s = DefaultText(static_cast<int>(d));
   return s.empty() ? fallback : s;
 }
 

@@ -142,7 +142,7 @@ TEST(CardDraws, AStoredLevelPastTheTopIsReadAsTheTop) {
   auto* d = Data::instance();
   d->SetInt("Castle_Level", 99);
   d->SetInt("Castle_Value", -4);
-  d->Save();
+  d->Save(0);
   r.run().Restart();
   EXPECT_EQ(r.Card("Castle").level(), r.Card("Castle").MaxLevel());
   EXPECT_EQ(r.Card("Castle").count(), 0);
