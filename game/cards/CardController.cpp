@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
 #include "game/base/tools/WeightedPick.h"
@@ -39,7 +38,6 @@ void CardController::ResetStatics() {
   damage = BigDouble::One;
   Instance = nullptr;
   publish = nullptr;
-  CardStore::Reset();
 }
 
 void CardController::OnDestroy() {
@@ -51,7 +49,6 @@ void CardController::Init() {
   if (inited_) return;
   inited_ = true;
   Instance = this;
-  CardStore::Open(gameObject().name);
   poolShower.Init();
   cards.clear();
   for (auto& p : posibilties)
@@ -134,30 +131,24 @@ bool CardController::Buy(int count, const CurrencyManager::CurrencyNeeded& price
       ShowGuideMessage("طلا کافی نداری", engine::Vec3{});
     return false;
   }
+  // The cards and the price are written in this frame, so they reach the device in one commit: a
+  // kill at any moment leaves both or neither. The reveal that follows only shows them.
   std::vector<Drawn> drawn;
-  {
-    // The cards and the price reach the device in one commit: a kill at any moment leaves either
-    // both or neither.
-    engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
-    {
-      CardStore::Batch batch;
-      for (int i = 0; i < count; ++i) {
-        CardData* card = RandomCard();
-        if (!card) continue;
-        const bool isNew = card->Lock();
-        if (isNew)
-          card->Unlock();
-        else
-          card->Add();
-        drawn.push_back({card, isNew});
-      }
-    }
-    price.Use("Card", item);
-    CalculateParam();
-    Save();
-    GameState::SaveData();
-    PlayerEvents::Emit(PlayerEvents::Kind::CardsDrawn, static_cast<int>(drawn.size()));
+  for (int i = 0; i < count; ++i) {
+    CardData* card = RandomCard();
+    if (!card) continue;
+    const bool isNew = card->Lock();
+    if (isNew)
+      card->Unlock();
+    else
+      card->Add();
+    drawn.push_back({card, isNew});
   }
+  price.Use("Card", item);
+  CalculateParam();
+  Save();
+  GameState::SaveData();
+  PlayerEvents::Emit(PlayerEvents::Kind::CardsDrawn, static_cast<int>(drawn.size()));
   engine::log::Info("Cards: drew " + std::to_string(drawn.size()));
   revealing_ = true;
   SetBuyButtons(false);

@@ -50,14 +50,12 @@ void CardData::level(std::int32_t v) {
 void CardData::Add() { count(count() + 1); }
 
 void CardData::Unlock() {
-  CardStore::Batch batch;
   level(1);
   Add();
 }
 
 bool CardData::Upgrade() {
   if (!avalible()) return false;
-  CardStore::Batch batch;
   count(count() - needed());
   level(level() + 1);
   return true;

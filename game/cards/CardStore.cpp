@@ -1,20 +1,14 @@
 #include "game/cards/CardStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
-#include "game/base/GameState.h"
-#include "game/online/Data.h"
+#include "game/base/Services.h"
+#include "game/online/PlayerData.h"
 
 namespace CardStore {
 namespace {
-Storage::StorageData& Doc() {
-  static Storage::StorageData doc;
-  return doc;
-}
-int depth = 0;
-bool pending = false;
-
 std::int32_t Bounded(const CardData& card, const char* what, std::int32_t v, std::int32_t lo, std::int32_t hi) {
   if (v >= lo && v <= hi) return v;
   engine::log::Error("Cards: the saved " + std::string(what) + " of " + card.name + " (" + std::to_string(v) +
@@ -23,17 +17,21 @@ std::int32_t Bounded(const CardData& card, const char* what, std::int32_t v, std
 }
 }  // namespace
 
-void Open(const std::string& documentName) { Doc().Load(documentName); }
-Storage::StorageData& Document() { return Doc(); }
-
 CardData::SaveData Read(const CardData& card) {
   CardData::SaveData out = card.start;
-  if (Doc().Loaded) {
-    out.count = Doc().Get<std::int32_t>(card.KeyValue(), card.start.count);
-    out.level = Doc().Get<std::int32_t>(card.KeyLevel(), card.start.level);
-  } else if (auto* d = Data::instance()) {
-    out.count = d->GetInt(card.KeyValue(), card.start.count);
-    out.level = d->GetInt(card.KeyLevel(), card.start.level);
+  if (auto* player = GameServices::Get().player) {
+    PlayerDocument& doc = player->Document(save_keys::CardLevel.document);
+    if (doc.Loaded()) {
+      out.count = doc.Get<std::int32_t>(card.KeyValue(), card.start.count);
+      out.level = doc.Get<std::int32_t>(card.KeyLevel(), card.start.level);
+    } else {
+      using Source = PlayerData::Source;
+      if (auto copies = player->FindIn(Source::Device, save_keys::SavedNumber, card.name)) {
+        const float c = std::isfinite(*copies) ? *copies : 0.f;
+        out.count = static_cast<std::int32_t>(std::clamp(c, -1.f, 2.0e9f));
+      }
+      if (auto level = player->FindIn(Source::Device, save_keys::CardLevel, card.name)) out.level = *level;
+    }
   }
   out.count = Bounded(card, "copies", out.count, 0, 1 << 30);
   out.level = Bounded(card, "level", out.level, 0, card.MaxLevel());
@@ -41,33 +39,11 @@ CardData::SaveData Read(const CardData& card) {
 }
 
 void Write(const CardData& card) {
-  Doc().Set(card.KeyValue(), card.data.count);
-  Doc().Set(card.KeyLevel(), card.data.level);
-  if (auto* d = Data::instance()) {
-    d->SetInt(card.KeyValue(), card.data.count);
-    d->SetInt(card.KeyLevel(), card.data.level);
-  }
-  if (depth > 0)
-    pending = true;
-  else
-    Commit();
-}
-
-void Commit() {
-  pending = false;
-  // The player-data list is written whole, with what the rest of the game keeps in it.
-  GameState::SaveData();
-}
-
-Batch::Batch() { ++depth; }
-Batch::~Batch() {
-  if (--depth == 0 && pending) Commit();
-}
-
-void Reset() {
-  Doc() = Storage::StorageData();
-  depth = 0;
-  pending = false;
+  auto* player = GameServices::Get().player;
+  if (!player) return;
+  player->Set(save_keys::CardCopies, card.name, card.data.count);
+  player->Set(save_keys::SavedNumber, card.name, static_cast<float>(card.data.count));
+  player->Set(save_keys::CardLevel, card.name, card.data.level);
 }
 
 }  // namespace CardStore

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/base/Content.h"
 #include "game/base/Services.h"
-#include "game/base/tools/FrameSave.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/RewardShower.h"
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 
@@ -48,7 +46,8 @@ bool AchivmentData::Use(int _value) {
   now = static_cast<int>(std::min<long long>(static_cast<long long>(now) + _value, 2000000000LL));
   // A finished ladder keeps counting for the record but pays nothing more.
   readyReward = !finish && now >= nowLevel().value;
-  dirty = true;
+  // With the frame's other writes: a battle's many kills cost one commit a frame.
+  Save();
   if (shower) shower->UpdateData();
   return readyReward;
 }
@@ -65,19 +64,19 @@ bool AchivmentData::GiveReward(engine::Vec3 from) {
     finish = true;
   }
   // The rung moves on and the reward is counted in the same commit, before anything flies.
-  engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
-  if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyNow(paid.reward, from, "Achivment", name, 3);
+  if (auto* cm = CurrencyManager::Instance()) cm->AddCurrency(paid.reward, from, "Achivment", name, 3);
   Save();
   return true;
 }
 
 void AchivmentData::Load() {
   now = 0, level = 0, finish = false, readyReward = false;
-  const std::string text = Data::GetString(Key(), "");
-  if (!text.empty()) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
+  auto* player = GameServices::Get().player;
+  const auto j = player ? player->Get(save_keys::AchievementRecord, name) : nlohmann::ordered_json::object();
+  {
     if (!j.is_object()) {
-      engine::log::Error("Achievement " + name + ": the saved record is not readable; it starts again");
+      const std::string aside = player->KeepAside(Key(), j.dump());
+      engine::log::Error("Achievement " + name + ": the saved record is not a record; kept as " + aside + " and it starts again");
     } else {
       auto integer = [&](const char* k) { return j.contains(k) && j[k].is_number_integer() ? j[k].get<long long>() : 0LL; };
       auto flag = [&](const char* k) { return j.contains(k) && j[k].is_boolean() && j[k].get<bool>(); };
@@ -90,10 +89,10 @@ void AchivmentData::Load() {
   readyReward = !finish && !levels.empty() && now >= nowLevel().value;
 }
 
-void AchivmentData::Save() {
-  dirty = false;
-  nlohmann::json j = {{"now", now}, {"level", level}, {"finish", finish}, {"readyReward", readyReward}};
-  Data::SetString(Key(), j.dump());
+void AchivmentData::Save() const {
+  if (auto* player = GameServices::Get().player)
+    player->Set(save_keys::AchievementRecord, name,
+                nlohmann::ordered_json{{"now", now}, {"level", level}, {"finish", finish}, {"readyReward", readyReward}});
 }
 
 // ---- the owner ----
@@ -155,23 +154,15 @@ void Achievement::OnEnable() {
     for (size_t i = 0; i < achivments.size(); ++i)
       for (auto k : achivments[i].counts)
         if (k == e.kind) Use(static_cast<SpecialData::Achivment>(i), e.count);
-    // Counts are written with the frame's other counts (one commit a frame however many events),
-    // or with the commit under way when the event is part of one (a paid draw).
-    if (auto* prefs = GameServices::Get().prefs; prefs && prefs->grouped())
-      Flush();
-    else
-      Korvel::Tool::FrameSave::Request(this, [this] { Flush(); });
   });
 }
 
 void Achievement::OnDisable() {
-  Flush();
   if (listener_) PlayerEvents::Unlisten(listener_);
   listener_ = 0;
 }
 
 void Achievement::OnDestroy() {
-  Korvel::Tool::FrameSave::Forget(this);
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -184,10 +175,6 @@ void Achievement::Save() {
   for (auto& a : achivments) a.Save();
 }
 
-void Achievement::Flush() {
-  for (auto& a : achivments)
-    if (a.dirty) a.Save();
-}
 
 void Achievement::Use(SpecialData::Achivment _type, int _value) {
   const auto i = static_cast<size_t>(_type);

@@ -68,8 +68,7 @@ public:
   // Pays the current rung at once (its coins then fly from `from`, a world point) and climbs.
   bool GiveReward(engine::Vec3 from = {});
   void Load();
-  void Save();
-  bool dirty = false;  // counted since the last write
+  void Save() const;
   std::string Key() const { return "Achivment_" + name; }
 };
 
@@ -102,7 +101,6 @@ protected:
   void OnDestroy() override;
 
 private:
-  void Flush();
   int listener_ = 0;
   static inline Achievement* instance_ = nullptr;
 };

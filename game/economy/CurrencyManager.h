@@ -1,7 +1,9 @@
 #pragma once
 // Every spendable or countable resource is a currency held as a BigDouble. The manager loads
-// them, changes them with clamping, saves each change to both stores, notifies displays and
-// reports every change to analytics.
+// them (recovering from unreadable or absurd saved amounts with a log line), changes them with
+// clamping, saves each change to both stores, notifies displays and reports every change to
+// analytics. A reward is credited and saved the moment it is given; its flight only animates
+// it: displays are shown the amount without the pieces still flying, and catch up as they land.
 #include <string>
 #include <vector>
 
@@ -19,11 +21,6 @@ public:
   virtual ~IRewardDelivery() = default;
   virtual void Deliver(int type, const BigDouble& count, const std::string& category, const std::string& item,
                        engine::Vec3 from, engine::Transform* target, int pieces) = 0;
-  // The same flight for an amount already credited: the pieces only show it, and each one that
-  // lands hands its share back to the counter (Currency::Landed). False when nothing flies.
-  virtual bool Animate(int type, const BigDouble& count, engine::Vec3 from, engine::Transform* target, int pieces) {
-    return false;
-  }
 };
 
 class CurrencyData {
@@ -40,8 +37,7 @@ public:
     std::vector<engine::Transform*> showers;
     std::string msg;
     engine::Transform* last = nullptr;
-    // Credited but still flying to the counter: the counters show nowCount less this.
-    BigDouble flying;
+    BigDouble inFlight;  // credited, but its icons have not reached the counter yet
 
     void Init();
     void Save();
@@ -50,11 +46,12 @@ public:
     bool ChekCount(const BigDouble& count, bool /*flag*/ = false) const { return nowCount >= count; }
     BigDouble GetValue() const { return nowCount; }
     BigDouble CountCurrency() const { return nowCount; }
+    // What the displays show: the amount without what is still flying to them.
+    BigDouble ShownCount() const { return nowCount - inFlight; }
+    // A piece of a flight reached its counter.
+    void Land(const BigDouble& piece);
     int GetValueInt() const { return nowCount.ToInt(); }
     void SetAllCount();
-    // A flying piece of a credited amount arrived: the counters catch up by it.
-    void Landed(const BigDouble& piece);
-    BigDouble Shown() const { return flying > BigDouble::Zero ? nowCount - flying : nowCount; }
     void AddShower(const engine::Delegate<void(BigDouble)>& listener, engine::Transform* tr);
     void AddAction(const engine::Delegate<void(BigDouble)>& listener) { changeValueEvents.Add(listener); }
     void RemoveShower(const engine::Delegate<void(BigDouble)>& listener, engine::Transform* tr);
@@ -63,9 +60,13 @@ public:
     std::string MantissaKey() const { return "currencyMantissa_" + name; }
     std::string ExponentKey() const { return "currencyExponen_" + name; }
 
+    // Saved amounts beyond this many decimal digits are taken for damage, not earnings.
+    static constexpr std::int64_t kAbsurdExponent = 100;
+
   private:
     void Change(const BigDouble& count, bool add, const std::string& category, const std::string& item);
     void Reset();
+    void Recover(const std::string& kept, const std::string& why, const BigDouble& to);
   };
 
   std::vector<Currency> currencies;
@@ -125,22 +126,21 @@ public:
   void AddCurrency(const CurrencyName& c, long long count, const std::string& category, const std::string& item);
   void AddCurrency(const std::string& name, long long count, const std::string& category, const std::string& item);
   void AddCurrency(const std::vector<CurrencyNeeded>& list, const std::string& category, const std::string& item);
-  // Through the reward display's flight when one is registered; at once otherwise.
+  // Credited at once; the reward display's flight (when one is registered) animates it.
   void AddCurrency(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category, const std::string& item,
                    int pieces);
-  // Credits and saves the amount at once, then flies it to its counter only to show it: a quit or a
-  // kill while the pieces fly loses nothing. The counter catches up as the pieces land.
-  void AddCurrencyNow(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category,
-                      const std::string& item, int pieces);
-  // The same in two steps, for a reward shown later than it is earned (a wheel still turning):
-  // credited and saved now, held back from the counters until FlyHeld shows it.
+  // The same in two steps, for a reward shown later than it is given (a wheel still turning):
+  // credited and saved now, held back from the counters until FlyHeld flies it to them.
   void AddCurrencyHeld(const CurrencyNeeded& value, const std::string& category, const std::string& item);
   void FlyHeld(const CurrencyNeeded& value, engine::Vec3 start, int pieces);
+  // A piece of a flight of this currency reached its counter.
+  void Land(int index, const BigDouble& piece);
 
   BigDouble CountCurrency(const std::string& name) const;
   BigDouble CountCurrency(const CurrencyNeeded& c) const { return CountCurrency(c.type); }
   BigDouble CountCurrency(const CurrencyName& c) const { return CountCurrency(c.type); }
   BigDouble CountCurrency(int index) const;
+  BigDouble ShownCount(int index) const;
 
   CurrencyData::Currency* GetCurrency(const std::string& name);
   CurrencyData::Currency* GetCurrency(const CurrencyNeeded& c) { return GetCurrency(c.type); }

@@ -4,16 +4,14 @@
 #include <functional>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Content.h"
 #include "game/base/Services.h"
 #include "game/base/tools/Clock.h"
-#include "game/base/tools/FrameSave.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/DailyMissionShower.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/LanguageKeys.h"
 #include "game/presentation/SoundController.h"
@@ -112,7 +110,6 @@ DailyMission::DailyMission(Content content)
 DailyMission::~DailyMission() = default;
 
 void DailyMission::OnDestroy() {
-  Korvel::Tool::FrameSave::Forget(this);
   StateBase::OnDisable();
   if (listener_) PlayerEvents::Unlisten(listener_);
   listener_ = 0;
@@ -156,8 +153,8 @@ void DailyMission::Init() {
   if (inited_) return;
   inited_ = true;
   // One record holds the chain and its date, so the two can never disagree after a crash.
-  const std::string text = Data::GetString(kSaveKey, "");
-  const auto saved = text.empty() ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
+  auto* player = GameServices::Get().player;
+  const nlohmann::json saved = player ? nlohmann::json(player->Get(save_keys::DailyChain)) : nlohmann::json();
   missionSelected.clear();
   claimed.clear();
   if (saved.is_object() && saved.contains("day") && saved["day"].is_string() && saved["day"].get<std::string>() == Today()) {
@@ -168,7 +165,6 @@ void DailyMission::Init() {
     std::erase_if(missionSelected, [this](const Item& i) { return !Findreward(i.name); });
     readyReward = !missionSelected.empty() && missionSelected.front().ready();
   } else {
-    if (!text.empty() && !saved.is_object()) engine::log::Error("DailyMission: the saved chain is not readable; a new one is made");
     MakeChain();
   }
   Save();
@@ -240,12 +236,8 @@ void DailyMission::Use(Msision _mission, int count) {
   if (current.name != MsisionName(_mission)) return;  // nothing changed, nothing to write
   current.now = std::min(current.capecity, current.now + count);
   if (current.now >= current.capecity) readyReward = true;
-  // Written with the frame's other counts (a battle's events cost one commit a frame), or with
-  // the commit under way when the event is part of one.
-  if (auto* prefs = GameServices::Get().prefs; prefs && prefs->grouped())
-    Save();
-  else
-    Korvel::Tool::FrameSave::Request(this, [this] { Save(); });
+  // Written with the frame's other writes: a battle's many events cost one commit a frame.
+  Save();
   UpdateShower();
 }
 
@@ -276,12 +268,10 @@ void DailyMission::Claim(engine::Vec3 from) {
   missionSelected.erase(missionSelected.begin());
   claimed.push_back(done);
   readyReward = !missionSelected.empty() && missionSelected.front().ready();
-  {
-    engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
-    if (reward)
-      if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyNow(*reward, from, "DailyMision", done.name, 3);
-    Save();
-  }
+  // The reward and the chain without the mission land in the same commit.
+  if (reward)
+    if (auto* cm = CurrencyManager::Instance()) cm->AddCurrency(*reward, from, "DailyMision", done.name, 3);
+  Save();
   if (auto* s = SoundController::Instance()) s->Play(static_cast<int>(SpecialData::Sound::Sfx::Reward_Claim));
   UpdateShower();
 }
@@ -292,8 +282,10 @@ std::string DailyMission::doneCount() const {
 }
 
 void DailyMission::Save() {
-  nlohmann::json j = {{"day", day}, {"items", ItemsJson(missionSelected)}, {"claimed", ItemsJson(claimed)}};
-  Data::SetString(kSaveKey, j.dump());
+  if (auto* player = GameServices::Get().player)
+    player->Set(save_keys::DailyChain, nlohmann::ordered_json::parse(
+                                           nlohmann::json{{"day", day}, {"items", ItemsJson(missionSelected)}, {"claimed", ItemsJson(claimed)}}
+                                               .dump()));
 }
 
 void DailyMission::UpdateAction(GameManagerState _state) {

@@ -95,7 +95,6 @@ public:
 
   // Today's local date; tests move the clock.
   static std::string Today();
-  static constexpr const char* kSaveKey = "DailyMissions";
 
   nlohmann::json Snapshot() const;
 

@@ -48,9 +48,8 @@ void ItemRewardShower::Place(Vec2 screen) {
 }
 
 void ItemRewardShower::Show(const CurrencyManager::CurrencyNeeded& _currency, const std::string& _category,
-                            const std::string& _item, Vec2 _startPos, Vec2 _target, bool _credited) {
+                            const std::string& _item, Vec2 _startPos, Vec2 _target) {
   gameObject().SetActive(true);
-  credited = _credited;
   Place(_startPos);
   reward = _currency;
   category = _category;
@@ -59,6 +58,7 @@ void ItemRewardShower::Show(const CurrencyManager::CurrencyNeeded& _currency, co
   if (icon_img) icon_img->sprite = IconOf(_currency.type);
   if (count_txt) count_txt->text = _currency.count.ToString();
   target2 = _target;
+  flying_ = true;
   auto& rnd = scene().random;
   const float rx = rnd.Range(zarib.x, zarib.y), ry = rnd.Range(zarib.x, zarib.y);
   target1 = {_startPos.x + (target2.x - _startPos.x) * rx, _startPos.y + (target2.y - _startPos.y) * ry};
@@ -79,7 +79,7 @@ void ItemRewardShower::Move() {
     const float f = engine::Clamp01(time2 > 0 ? timeCash / time2 : 1);
     Place(Vec2::Lerp(cashPos.xy(), target2, f));
     if (timeCash >= time2) {
-      Land();
+      Arrive();
       Hide();
       timeCash = 0;
       GameState::Vibrate(1);
@@ -103,20 +103,9 @@ void RewardShower::OnEnable() {
   if (auto* m = CurrencyManager::Instance()) m->Setshower(this);
 }
 
-void RewardShower::OnDisable() {
-  if (auto* m = CurrencyManager::Instance())
-    if (m->shower == this) m->RemoveShower();
-}
-
 void RewardShower::Deliver(int type, const BigDouble& count, const std::string& category, const std::string& item,
                            Vec3 from, engine::Transform* target, int pieces) {
   Show(CurrencyManager::CurrencyNeeded{type, count}, category, item, from, ScreenPointOf(target), pieces);
-}
-
-bool RewardShower::Animate(int type, const BigDouble& count, Vec3 from, engine::Transform* target, int pieces) {
-  if (!gameObject().activeInHierarchy() || pieces <= 0) return false;
-  StartCoroutine(DelayCall(CurrencyManager::CurrencyNeeded{type, count}, "", "", from, ScreenPointOf(target), pieces, true));
-  return true;
 }
 
 void RewardShower::Show(const CurrencyManager::CurrencyNeeded& _value, const std::string& _category,
@@ -125,50 +114,39 @@ void RewardShower::Show(const CurrencyManager::CurrencyNeeded& _value, const std
 }
 
 engine::Coroutine RewardShower::DelayCall(CurrencyManager::CurrencyNeeded _value, std::string _category, std::string _item,
-                                          Vec3 _startPos, Vec2 _position, int _count, bool _credited) {
+                                          Vec3 _startPos, Vec2 _position, int _count) {
   if (!pool.Inited) pool.Init();
   CurrencyManager::CurrencyNeeded piece{_value.type, _count > 0 ? _value.count / BigDouble(_count) : BigDouble::Zero};
-  auto waiting = waiting_.insert(waiting_.end(), Waiting{piece, _category, _item, _count, _credited});
+  auto waiting = waiting_.insert(waiting_.end(), Waiting{piece, _category, _item, _count});
   for (int i = 0; i < _count; ++i) {
     Vec2 start = _startPos.xy();
     if (!ui)
       if (auto* cam = engine::render::Camera::main()) start = cam->WorldToScreenPoint(_startPos).xy();
-    pool.EmptyObject()->Show(piece, _category, _item, start, _position, _credited);
+    pool.EmptyObject()->Show(piece, _category, _item, start, _position);
     --waiting->left;
     co_await engine::WaitForSeconds(0.05f);
   }
   waiting_.erase(waiting);
 }
 
-void RewardShower::OnApplicationQuit() {
+void RewardShower::OnDisable() {
+  if (auto* m = CurrencyManager::Instance())
+    if (m->shower == this) m->RemoveShower();
+  // Pieces that will never be launched now: their counter catches up at once.
   auto* m = CurrencyManager::Instance();
-  for (auto& w : waiting_) {
-    for (; w.left > 0; --w.left) {
-      if (!m) continue;
-      if (!w.credited) {
-        m->AddCurrency(w.piece, w.category, w.item);
-      } else if (auto* c = m->GetCurrency(w.piece.type)) {
-        c->Landed(w.piece.count);
-      }
-    }
-  }
+  for (auto& w : waiting_)
+    for (; w.left > 0; --w.left)
+      if (m) m->Land(w.piece.type, w.piece.count);
 }
 
-void ItemRewardShower::Land() {
-  auto* m = CurrencyManager::Instance();
-  if (!m) return;
-  if (!credited) {
-    m->AddCurrency(reward, category, item);
-  } else if (auto* c = m->GetCurrency(reward.type)) {
-    c->Landed(reward.count);
-  }
+void ItemRewardShower::Arrive() {
+  if (!flying_) return;
+  flying_ = false;
+  // The amount was credited when the reward was given; the counter only catches up.
+  if (auto* m = CurrencyManager::Instance()) m->Land(reward.type, reward.count);
 }
 
-void ItemRewardShower::OnApplicationQuit() {
-  if (!gameObject().activeSelf()) return;
-  Land();
-  Hide();
-}
+void ItemRewardShower::OnDisable() { Arrive(); }
 
 }  // namespace Korvel::system::Currency
 
@@ -250,7 +228,7 @@ void CurrencyShowerController::OnEnable() {
   if (auto* m = CurrencyManager::Instance()) {
     m->AddEvent(currency.type, engine::Delegate<void(BigDouble)>(this, &CurrencyShowerController::UpdateValue), &transform());
     subscribed_ = true;
-    Init(Shown(m->CountCurrency(currency.type)));
+    Init(m->ShownCount(currency.type));
   }
 }
 
@@ -261,14 +239,6 @@ void CurrencyShowerController::OnDisable() {
   subscribed_ = false;
 }
 
-BigDouble CurrencyShowerController::Shown(const BigDouble& _value) const {
-  auto* m = CurrencyManager::Instance();
-  auto* c = m ? m->GetCurrency(currency.type) : nullptr;
-  if (!c || c->flying <= BigDouble::Zero) return _value;
-  const BigDouble shown = _value - c->flying;
-  return shown < BigDouble::Zero ? BigDouble::Zero : shown;
-}
-
 void CurrencyShowerController::Init(const BigDouble& _value) {
   nowCount = targetCount = _value;
   set = false;
@@ -276,7 +246,6 @@ void CurrencyShowerController::Init(const BigDouble& _value) {
 }
 
 void CurrencyShowerController::UpdateValue(BigDouble _value) {
-  _value = Shown(_value);
   if (_value < BigDouble(5)) {
     Init(_value);
     return;

@@ -1,6 +1,7 @@
 #pragma once
-// Rewards are shown before they are counted: icons fly from where a reward was earned to the
-// counter of its currency and the amount is added as each one lands; counters roll.
+// Rewards are credited when they are given; their display follows: icons fly from where a reward
+// was earned to the counter of its currency, the counter catches up as each one lands, and
+// counters roll.
 #include <functional>
 #include <list>
 #include <string>
@@ -34,10 +35,9 @@ public:
   bool firstTarget = false;
   float timeCash = 0;
   engine::Vec3 cashPos;
-  bool credited = false;  // the amount was counted before the flight: landing only shows it
 
   void Show(const CurrencyManager::CurrencyNeeded& _currency, const std::string& _category, const std::string& _item,
-            engine::Vec2 _startPos, engine::Vec2 _target, bool _credited = false);
+            engine::Vec2 _startPos, engine::Vec2 _target);
   void Move();
   void Hide() override { gameObject().SetActive(false); }
   bool GetState() override { return gameObject().activeSelf(); }
@@ -48,12 +48,13 @@ public:
 
 protected:
   void LateUpdate() override { Move(); }
-  // A piece still in the air when the game closes lands at once: a reward is never lost to a quit.
-  void OnApplicationQuit() override;
+  // A piece taken off the screen before it arrived lands on its counter at once.
+  void OnDisable() override;
 
 private:
   void Place(engine::Vec2 screen);
-  void Land();
+  void Arrive();
+  bool flying_ = false;
 };
 
 // The delivery display: splits an amount into pieces that fly to the counter.
@@ -65,24 +66,21 @@ public:
   void Show(const CurrencyManager::CurrencyNeeded& _value, const std::string& _category, const std::string& _item,
             engine::Vec3 _startPos, engine::Vec2 _position, int _count);
   engine::Coroutine DelayCall(CurrencyManager::CurrencyNeeded _value, std::string _category, std::string _item,
-                              engine::Vec3 _startPos, engine::Vec2 _position, int _count, bool _credited = false);
+                              engine::Vec3 _startPos, engine::Vec2 _position, int _count);
   void Deliver(int type, const BigDouble& count, const std::string& category, const std::string& item,
                engine::Vec3 from, engine::Transform* target, int pieces) override;
-  bool Animate(int type, const BigDouble& count, engine::Vec3 from, engine::Transform* target, int pieces) override;
 
 protected:
   void Start() override;
   void OnEnable() override;
+  // The pieces of a delivery not yet launched land on their counter at once.
   void OnDisable() override;
-  // The pieces of a delivery not yet launched count at once when the game closes.
-  void OnApplicationQuit() override;
 
 private:
   struct Waiting {
     CurrencyManager::CurrencyNeeded piece;
     std::string category, item;
     int left = 0;
-    bool credited = false;
   };
   std::list<Waiting> waiting_;
 };
@@ -159,8 +157,6 @@ protected:
   void LateUpdate() override;
 
 private:
-  // What the counter shows of an amount: less what is still flying to it.
-  BigDouble Shown(const BigDouble& _value) const;
   bool subscribed_ = false;
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/base/Content.h"
@@ -14,7 +13,7 @@
 #include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Analytics.h"
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
 
 namespace Korvel::system::Spiner {
@@ -114,13 +113,15 @@ void Spiner::Init() {
 void Spiner::Load() {
   state = State::Ready;
   nextFree = Clock::Now();
-  const std::string text = Data::GetString(SaveKey(), "");
-  if (text.empty()) return;
-  const auto j = nlohmann::json::parse(text, nullptr, false);
+  auto* player = GameServices::Get().player;
+  if (!player) return;
+  const auto j = player->Get(save_keys::WheelState, name());
+  if (j.is_object() && j.size() == 1 && j.contains("state") && j["state"] == 0) return;  // never spun
   Clock::TimePoint due{};
   if (!j.is_object() || !j.contains("state") || !j["state"].is_number_integer() || !j.contains("nextFree") ||
       !j["nextFree"].is_string() || !Korvel::Tool::FromJsonDate(j["nextFree"].get<std::string>(), due)) {
-    engine::log::Error("Spiner: the saved wheel is not readable; a free spin is ready");
+    const std::string aside = player->KeepAside(save_keys::WheelState.For(name()), j.dump());
+    engine::log::Error("Spiner: the saved wheel is not readable; kept as " + aside + " and a free spin is ready");
     return;
   }
   const int s = j["state"].get<int>();
@@ -134,8 +135,9 @@ void Spiner::Load() {
 }
 
 void Spiner::Save() {
-  nlohmann::json j = {{"state", static_cast<int>(state)}, {"nextFree", Korvel::Tool::ToJsonDate(nextFree)}};
-  Data::SetString(SaveKey(), j.dump());
+  if (auto* player = GameServices::Get().player)
+    player->Set(save_keys::WheelState, name(),
+                nlohmann::ordered_json{{"state", static_cast<int>(state)}, {"nextFree", Korvel::Tool::ToJsonDate(nextFree)}});
 }
 
 int Spiner::SecondsLeft() const {
@@ -229,14 +231,11 @@ void Spiner::Spin() {
   cashTime = 0;
   cashDegree = startDegree - SliceHalfWidth();
   rolling = true;
-  {
-    // Paid and saved with the wheel's next state, in one commit, before the wheel turns: the
-    // turning only shows it.
-    engine::platform::PrefsStore::Group together(GameServices::Get().prefs);
-    if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyHeld(packages[static_cast<size_t>(index)].reward, "Spiner", "Reward");
-    Nextstate();
-    PlayerEvents::Emit(PlayerEvents::Kind::WheelSpun, 1, index);
-  }
+  // Paid and saved with the wheel's next state, in this frame's commit, before the wheel turns:
+  // the turning only shows it.
+  if (auto* cm = CurrencyManager::Instance()) cm->AddCurrencyHeld(packages[static_cast<size_t>(index)].reward, "Spiner", "Reward");
+  Nextstate();
+  PlayerEvents::Emit(PlayerEvents::Kind::WheelSpun, 1, index);
   engine::log::Info("Spiner: slice " + std::to_string(index) + " paid");
   if (hide_btn) hide_btn->interactable = false;
 }

@@ -110,7 +110,7 @@ public:
   std::string TimeText() const;
   bool shown() const { return panel && panel->activeSelf(); }
 
-  std::string SaveKey() const { return "Spiner_" + name(); }
+
   nlohmann::json Snapshot() const;
 
 protected:

@@ -2,28 +2,27 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
+#include "game/online/PlayerData.h"
 
 namespace Korvel::Controller::Rate {
 
 namespace {
-engine::platform::PrefsStore* Prefs() { return GameServices::Get().prefs; }
-int GetInt(const char* key) {
-  auto* p = Prefs();
-  return p ? p->GetInt(key, 0) : 0;
+int GetInt(const IntKey& key) {
+  auto* p = GameServices::Get().player;
+  return p ? p->Get(key) : 0;
 }
-void SetInt(const char* key, int v) {
-  if (auto* p = Prefs()) p->SetInt(key, v);
+void SetInt(const IntKey& key, int v) {
+  if (auto* p = GameServices::Get().player) p->Set(key, v);
 }
 }  // namespace
 
-int Rate::now() const { return GetInt(kNowKey); }
-void Rate::now(int v) { SetInt(kNowKey, v); }
-bool Rate::isRate() const { return GetInt(kRateKey) == 1; }
-void Rate::isRate(bool v) { SetInt(kRateKey, v ? 1 : 0); }
-bool Rate::isShowed() const { return GetInt(kShowedKey) == 1; }
-void Rate::isShowed(bool v) { SetInt(kShowedKey, v ? 1 : 0); }
+int Rate::now() const { return GetInt(save_keys::RateWins); }
+void Rate::now(int v) { SetInt(save_keys::RateWins, v); }
+bool Rate::isRate() const { return GetInt(save_keys::Rated) == 1; }
+void Rate::isRate(bool v) { SetInt(save_keys::Rated, v ? 1 : 0); }
+bool Rate::isShowed() const { return GetInt(save_keys::RateShowedOnce) == 1; }
+void Rate::isShowed(bool v) { SetInt(save_keys::RateShowedOnce, v ? 1 : 0); }
 
 void Rate::Init() {
   if (accept_btn) {

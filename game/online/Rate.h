@@ -20,11 +20,7 @@ public:
   bool oneShow = false;
   std::string packageId;  // the application's package identifier
 
-  // Saved in the device preferences: wins since the last prompt, rated, the one prompt shown.
-  static constexpr const char* kNowKey = "nowRate";
-  static constexpr const char* kRateKey = "Rate";
-  static constexpr const char* kShowedKey = "ShowRate";
-
+  // Saved on the device (SaveKeys.h): wins since the last prompt, rated, the one prompt shown.
   int now() const;
   void now(int v);
   bool isRate() const;

@@ -12,6 +12,7 @@
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/online/Rate.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
@@ -27,7 +28,7 @@ int GemCount() {
 
 void GameManager::ResetStatics() {
   GameState::Reset();
-  storage = Storage::StorageData();
+  storage = nullptr;
   instance_ = nullptr;
 }
 
@@ -38,7 +39,7 @@ void GameManager::SaveData() {
 
 void GameManager::Awake() {
   instance_ = this;
-  storage.Load("Main");
+  if (auto* player = GameServices::Get().player) storage = &player->Document("Main");
   if (auto* device = GameServices::Get().device) {
     device->RequestTargetFrameRate(60);
     device->RequestScreenSleepNever(true);

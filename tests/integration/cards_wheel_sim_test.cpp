@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempDir.h"
@@ -47,8 +48,9 @@ void WriteTaps(const std::filesystem::path& file, const std::vector<std::pair<do
   }
 }
 
-// Runs the game at wall-clock pace and kills it (SIGKILL: no quit, no save on the way out) as soon
-// as its log shows `line`. Returns what it logged up to then; `seen` says whether the line came.
+// Runs the game at wall-clock pace and kills it (SIGKILL: no quit, no save on the way out) a few
+// frames after its log shows `line` (the frame's writes are committed as it ends). Returns what it
+// logged up to then; `seen` says whether the line came.
 std::string RunUntilThenKill(const std::string& dataDir, const std::filesystem::path& input, const std::string& line,
                              bool& seen) {
   int pipefd[2];
@@ -82,6 +84,12 @@ std::string RunUntilThenKill(const std::string& dataDir, const std::filesystem::
       if (n <= 0) break;
       log.append(buf, static_cast<size_t>(n));
       seen = log.find(line) != std::string::npos;
+    }
+    if (seen) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      // What it logged meanwhile, without waiting for more.
+      fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
+      for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) log.append(buf, static_cast<size_t>(n));
     }
     kill(pid, SIGKILL);
     int status = 0;

@@ -13,6 +13,7 @@ class GameRun {
 public:
   // A returning player by default: the tutorial is over, so no step blocks a button. A fresh
   // player (tutorial tests, the new-player scenario) starts where the game puts a newcomer.
+  // contentDir empty: the game's own content.
   explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false,
                    std::filesystem::path contentDir = {});
   ~GameRun();
@@ -22,13 +23,15 @@ public:
   void Advance(double seconds);
   void Tap(engine::Vec2 screen);
   void Restart();  // quit, then boot again on the same data directory
-  // The same with `between` run while no game runs (to edit the stores as another program would).
-  void Restart(const std::function<void()>& between);
+  // Quit; `whileClosed` works on the data directory (as time, damage or another build would);
+  // boot again.
+  void Restart(const std::function<void()>& whileClosed);
+  const std::filesystem::path& dataDir() const { return dataDir_; }
 
 private:
   std::filesystem::path dataDir_;
   std::uint64_t seed_;
   bool freshPlayer_;
-  std::filesystem::path contentDir_;  // empty: the game's own content
+  std::filesystem::path contentDir_;
   std::unique_ptr<Game> game_;
 };

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
+#include "game/base/tools/StringCompressor.h"
 #include "game/cards/CardController.h"
 #include "game/cards/CardInfo.h"
 #include "game/cards/CardShower.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/online/PlayerData.h"
 #include "game/shell/GameManager.h"
-#include "game/base/Services.h"
-#include "game/base/tools/StringCompressor.h"
 
 namespace card_test {
 
@@ -64,11 +64,11 @@ public:
     for (auto* card : c().cards) n += card->count();
     return n;
   }
-  // The player-data list as the device holds it now (not what is in memory).
+  // The player-data list as a restart would read it now.
   std::map<std::string, std::string> DeviceList() {
     std::map<std::string, std::string> out;
-    auto* prefs = GameServices::Get().prefs;
-    const auto stored = nlohmann::json::parse(prefs->GetString("Data", "{}"));
+    auto* player = GameServices::Get().player;
+    const auto stored = nlohmann::json::parse(player->RawString("Data").value_or("{}"));
     const auto text = Korvel::Compress::String::StringCompressor::TryDecompressString(stored.value("saveData", ""));
     if (!text || text->empty()) return out;
     for (auto& e : nlohmann::json::parse(*text)) out[e["key"].get<std::string>()] = e["value"].get<std::string>();

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "game/cards/CardData.h"
-#include "game/cards/CardStore.h"
-#include "game/online/Data.h"
 
 namespace {
 
@@ -32,16 +30,10 @@ struct CardTest : ::testing::Test {
   CardData::Levels levels;
   CardData card;
   void SetUp() override {
-    Data::ResetStatics();
-    CardStore::Reset();
     levels.need = {true, 2, 2, -1, false};  // level 1 needs 2, level 2 needs 4
     levels.maxLevel = 4;
     card.name = "Test_Card";
     card.levels = &levels;
-  }
-  void TearDown() override {
-    CardStore::Reset();
-    Data::ResetStatics();
   }
   void Set(int count, int level) {
     card.data = {count, level};

@@ -7,7 +7,7 @@
 #include "game/economy/Achievement.h"
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeSave.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 #include "unit/cards/CardKit.h"
 
 using namespace card_test;
@@ -45,7 +45,7 @@ TEST_F(Multipliers, TheArenaBornsSoldiersWithThemAndTheProfileCarriesThemToOther
   auto* arena = MergeManager::Instance;
   ASSERT_NE(arena, nullptr);
   // The profile other players read.
-  const auto profile = merge_save::ProfileFromJson(Storage::Instance()->Load(merge_save::kProfileKey));
+  const auto profile = merge_save::ProfileFromJson(GameServices::Get().player->Document(merge_save::kProfileKey).value());
   EXPECT_NEAR(profile.damage, 1.02f, 1e-5f);
   EXPECT_NEAR(profile.hp, 1.16f, 1e-5f);
   // A soldier bought now is born stronger.

@@ -16,7 +16,9 @@
 #include "game/economy/DailyMission.h"
 #include "game/economy/DailyMissionShower.h"
 #include "game/economy/Spiner.h"
+#include "game/online/PlayerData.h"
 #include "game/online/Rate.h"
+#include "game/online/SaveKeys.h"
 #include "game/shell/GameManager.h"
 #include "unit/cards/CardKit.h"
 
@@ -60,12 +62,12 @@ public:
   Korvel::Controller::Rate::Rate& rate() { return *GameManager::rate; }
   CurrencyManager* cm() { return CurrencyManager::Instance(); }
   BigDouble Amount(int type) { return cm()->CountCurrency(type); }
-  engine::platform::PrefsStore& prefs() { return *GameServices::Get().prefs; }
+  PlayerData& player() { return *GameServices::Get().player; }
+  // A device row as a restart would read it (this frame's writes included).
   nlohmann::json Stored(const std::string& key) {
-    const auto text = prefs().GetString(key, "");
+    const auto text = player().RawString(key).value_or("");
     return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
   }
-  void Store(const std::string& key, const nlohmann::json& j) { prefs().SetString(key, j.dump()); }
 
 private:
   TempDir dir_;

@@ -99,7 +99,7 @@ TEST(Achievements, TheSavedRecordIsReadWithinTheLadder) {
   auto& upgrades = Of(r.achievements(), Achivment::Buy_Upgrade);
   EXPECT_EQ(upgrades.level, 0);
   EXPECT_EQ(upgrades.now, 0);
-  EXPECT_TRUE(cap.Contains("Achievement Merge_Soldier: the saved record is not readable"));
+  EXPECT_EQ(r.player().RawString("Achivment_Merge_Soldier.unreadable"), "{not json");  // kept, not lost
   EXPECT_EQ(Of(r.achievements(), Achivment::Merge_Soldier).now, 0);
 }
 

@@ -67,13 +67,13 @@ TEST_F(Missions, OnlyTheCurrentMissionCountsAndAReachedOneWaitsForItsClaim) {
   EXPECT_EQ(m().missionSelected[1].now, 0);
 }
 
-TEST_F(Missions, ACountReachesTheDeviceWithinItsFrameWithTheFramesOtherCounts) {
+TEST_F(Missions, ACountIsCommittedWithItsFrame) {
   const std::string kind = Current().name;
-  auto storedNow = [&] { return Stored(DailyMission::kSaveKey)["items"][0]["now"].get<int>(); };
   Do(kind, 3);
-  EXPECT_EQ(storedNow(), 0);  // three events, not yet three writes
+  EXPECT_TRUE(player().pending());
   run().Advance(1.0 / 60);
-  EXPECT_EQ(storedNow(), 3);
+  EXPECT_FALSE(player().pending());
+  EXPECT_EQ(Stored(save_keys::DailyChain.For())["items"][0]["now"], 3);
 }
 
 TEST_F(Missions, TheBannerReadsTheTitleAndTheProgress) {
@@ -122,14 +122,14 @@ TEST_F(Missions, ARestartTheSameDayKeepsTheChainItsProgressAndItsClaim) {
 TEST_F(Missions, AChainFromTheSameDayOfAnotherMonthIsReplaced) {
   Do(Current().name, 2);
   // The stored date moved back one month, the day of the month kept.
-  auto saved = Stored(DailyMission::kSaveKey);
+  auto saved = Stored(save_keys::DailyChain.For());
   const std::string today = saved["day"];
   int y = std::stoi(today.substr(0, 4)), mo = std::stoi(today.substr(5, 2));
   if (--mo == 0) mo = 12, --y;
   char lastMonth[48];
   std::snprintf(lastMonth, sizeof lastMonth, "%04d-%02d-%s", y, mo, today.substr(8, 2).c_str());
   saved["day"] = lastMonth;
-  RestartEditing([&](engine::platform::PrefsStore& s) { s.SetString(DailyMission::kSaveKey, saved.dump()); });
+  RestartEditing([&](engine::platform::PrefsStore& s) { s.SetString(save_keys::DailyChain.For(), saved.dump()); });
   EXPECT_EQ(m().day, today);
   for (auto& i : m().missionSelected) EXPECT_EQ(i.now, 0);
   EXPECT_EQ(m().missionSelected.size(), 5u);

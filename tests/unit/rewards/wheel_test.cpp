@@ -100,9 +100,9 @@ TEST(Wheel, TheFreeSpinIsPaidAndSavedBeforeTheWheelTurnsAndTheCounterWaitsForThe
   // A header counter shows the prize only as it lands.
   if (prize.type == kCoin || prize.type == kGem) {
     auto* cur = r.cm()->GetCurrency(prize.type);
-    EXPECT_EQ(cur->Shown(), before[static_cast<size_t>(prize.type)]);
+    EXPECT_EQ(cur->ShownCount(), before[static_cast<size_t>(prize.type)]);
     r.run().Advance(w.time + 8);
-    EXPECT_EQ(cur->Shown(), cur->nowCount);
+    EXPECT_EQ(cur->ShownCount(), cur->nowCount);
   } else {
     r.run().Advance(w.time + 8);
   }
