@@ -17,10 +17,14 @@ class CardController;
 class DailyMission;
 class EffectManager;
 class EnergySystem;
+class Enviroment;
+class LevelManager;
 class MergeManager;
 class MainMenu;
 class SettingPage;
+class TimeLineManager;
 class TutorialManager;
+class Upgrade;
 namespace Korvel::Controller::Rate {
 class Rate;
 }
@@ -31,6 +35,10 @@ struct GameState {
   // ---- static fields, in GameManager's declaration order ----
   static inline bool playing = false;  // a battle is running
   static const std::array<std::string, 12> format;
+  static inline engine::Ref<LevelManager> level;
+  static inline engine::Ref<Upgrade> upgrade;
+  static inline engine::Ref<TimeLineManager> timeLine;
+  static inline engine::Ref<Enviroment> enviroment;
   static inline engine::Ref<CardController> card;
   static inline engine::Ref<DailyMission> dailyMission;
   static inline engine::Ref<CameraShake> shake;

@@ -10,15 +10,19 @@
 #include "game/online/PlayerData.h"
 #include "game/progress/MergeSoldierData.h"
 
+namespace {
+std::function<std::string()>& EraStageSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+}  // namespace
+
 std::string CurrentEraStageText() {
-  // Era 0, stage 0: the era manager replaces this with its saveString once eras exist.
-  return "0__0";
+  const auto& source = EraStageSource();
+  return source ? source() : "0__0";
 }
 
-int CurrentStageIndex() {
-  // Stage 0 of era 0, the same place CurrentEraStageText names, until the era manager answers.
-  return 0;
-}
+void SetEraStageTextSource(std::function<std::string()> source) { EraStageSource() = std::move(source); }
 
 namespace {
 PlayerData* Player() { return GameServices::Get().player; }
