@@ -39,3 +39,10 @@ rewards() {
 for t in 1:missions.png 2.6:missions_claim.png 4.2:achievements.png 5.2:achievements_claim.png; do
   rewards; shot rewards rewards_input.txt "${t%%:*}" "${t#*:}"; rm -rf "$work/rewards"
 done
+
+# The day's current mission on the lane: in a battle, and in the lane menu after it.
+for t in 12:missions_lane_battle.png 70:missions_lane_menu.png; do
+  rm -rf "$work/lane"
+  "$sim" --data-dir "$work/lane" --seconds "${t%%:*}" --set tutorial.skip=true --set lane.start=true --set lane.bot=true \
+    --screenshot "$here/${t#*:}" >/dev/null 2>&1
+done

@@ -293,7 +293,10 @@ void DailyMission::UpdateAction(GameManagerState _state) {
     case GameManagerState::MainMenu:
     case GameManagerState::GamePlay:
       EnsureToday();
-      if (shower) shower->visible = true;
+      if (shower) {
+        shower->visible = true;
+        shower->PlaceFor(_state == GameManagerState::GamePlay);
+      }
       UpdateShower();
       break;
     case GameManagerState::Card:

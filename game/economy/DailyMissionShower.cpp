@@ -20,6 +20,12 @@ void DailyMissionShower::UpdateShow(const DailyMission& missions, const DailyMis
   if (reward && r) reward->Show(*r);
 }
 
+void DailyMissionShower::PlaceFor(bool battle) {
+  auto* rt = root ? root->GetComponent<engine::ui::RectTransform>() : nullptr;
+  if (!rt) return;
+  rt->anchoredPosition.y = (battle ? battleTop : menuTop) + rt->sizeDelta.y * rt->pivot.y;
+}
+
 void DailyMissionShower::Hide() {
   if (root) root->SetActive(false);
 }

@@ -20,7 +20,11 @@ public:
   engine::ui::Button* claim_btn = nullptr;
   CurrencyGroupShower_Item* rewardClaim = nullptr;
   bool visible = false;  // the current screen shows the banner
+  // Where the banner stands (its top, screen pixels): in the lane menu below the wave selector, in
+  // a battle below the battle's own bar, clear of the soldiers.
+  float menuTop = 712, battleTop = 372;
 
+  void PlaceFor(bool battle);
   void UpdateShow(const DailyMission& missions, const DailyMission::Item& _item, const std::string& _doneValue);
   void Hide();
 };

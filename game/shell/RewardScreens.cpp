@@ -203,7 +203,8 @@ Spiner* BuildWheel(Builder& b, Parent popups, Spiner::Content content) {
 DailyMissionShower* BuildMissionBanner(Builder& b, Parent screens) {
   GameObject* obj = b.Object(screens, "DailyMissionShower", Place::Fill());
   auto* shower = obj->AddComponent<DailyMissionShower>();
-  GameObject* root = b.Object(obj, "root", Box(140, 222, 800, 130));
+  // Between the lane menu's wave selector and the bases (both in the menu and in the battle).
+  GameObject* root = b.Object(obj, "root", Box(140, 712, 800, 130));
   shower->root = root;
   Picture(b, root, Place::Fill(), Sprite("ui/panel_rounded"), "back", Color::FromHex("#1a1420d8"), false);
   Picture(b, root, Place::Pixels({690, 15, 100, 100}), Sprite("hud/icon_missions", "ui/circle"), "icon");
