@@ -1,6 +1,6 @@
 // The headless game as a program, played by taps: a draw of ten survives the process being killed
 // while the cards are still being shown; the wheel's cool-down survives a restart and ends when
-// the moment stored for the next free spin has passed.
+// the moment stored for the next free spin has passed; a lane battle counts the day's mission.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -192,6 +192,40 @@ TEST(WheelProgram, AKillWhileTheWheelTurnsKeepsThePrizeAndTheUsedSpin) {
   for (auto& [name, v] : b["currencies"].items())
     if (v["value"] != a["currencies"][name]["value"]) ++changed;
   EXPECT_EQ(changed, 1) << b["currencies"].dump();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MissionsProgram, ALaneBattleCountsTheDaysMissionAndTheAchievements) {
+  TempDir dir;
+  const auto data = dir.path() / "player";
+  ASSERT_EQ(RunSim("--data-dir '" + data.string() + "' --seconds 0.2 --set tutorial.skip=true"), 0);
+  // Today's chain, as the game made it, with "send soldiers" first.
+  {
+    auto store = engine::platform::PrefsStore::OpenInDataDir(data);
+    auto chain = nlohmann::json::parse(store->GetString("DailyMissions", "{}"));
+    ASSERT_TRUE(chain["items"].is_array());
+    auto& items = chain["items"];
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]["name"] == "Spawn_Units") std::swap(items[0], items[i]);
+    ASSERT_EQ(items[0]["name"], "Spawn_Units");
+    store->SetString("DailyMissions", chain.dump());
+  }
+  const auto state = dir.path() / "lane.json";
+  ASSERT_EQ(RunSim("--data-dir '" + data.string() +
+                   "' --seconds 40 --set tutorial.skip=true --set lane.start=true --set lane.bot=true --state '" +
+                   state.string() + "'"),
+            0);
+  const auto s = ReadJson(state);
+  const auto& current = s["missions"]["chain"][0];
+  EXPECT_EQ(current["name"], "Spawn_Units");
+  EXPECT_GT(current["now"].get<int>(), 0);  // every soldier the bot sent
+  int defeated = 0;
+  for (auto& a : s["achievements"]["list"])
+    if (a["name"] == "Defeat_Enemy") defeated = a["now"].get<int>();
+  EXPECT_GT(defeated, 0);
 }
 
 }  // namespace
