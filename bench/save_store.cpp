@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
-#include "game/shell/Services.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "game/base/Content.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
-#include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
 
 namespace Korvel::system::Currency {

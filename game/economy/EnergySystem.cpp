@@ -8,15 +8,15 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Builder.h"
+#include "game/base/Content.h"
+#include "game/base/SceneUi.h"
+#include "game/base/Services.h"
+#include "game/base/tools/Clock.h"
+#include "game/base/tools/TimeHelper.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Data.h"
 #include "game/presentation/GuideShow.h"
-#include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/Clock.h"
-#include "game/shell/tools/TimeHelper.h"
 
 using Korvel::Tool::Clock;
 

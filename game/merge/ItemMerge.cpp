@@ -2,6 +2,7 @@
 
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/merge/LevelEnemyEditor.h"
@@ -10,7 +11,6 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ProgressBarController.h"
-#include "game/shell/Services.h"
 
 void ItemMerge::RemapReferences(const engine::CloneMap& map) {
   selectObj = map.Remap(selectObj);

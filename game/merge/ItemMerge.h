@@ -2,9 +2,9 @@
 // The board item that carries one live unit: its touch area, drag, merge partner highlight and
 // its place in the player area. Pooled; attached under its unit while the unit lives.
 #include "engine/core/Object.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
 #include "game/merge/MergeManager.h"
-#include "game/shell/tools/ObjectPool.h"
 
 namespace engine::render {
 class SortingGroup;

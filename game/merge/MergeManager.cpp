@@ -6,17 +6,17 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/Camera.h"
-#include "game/economy/EnergySystem.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/battle/Hp.h"
 #include "game/battle/TargetSearch.h"
+#include "game/economy/EnergySystem.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/online/Analytics.h"
 #include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 namespace {
 

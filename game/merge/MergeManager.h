@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/base/StateBase.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeHooks.h"
@@ -18,8 +20,6 @@
 #include "game/merge/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/StateBase.h"
-#include "game/shell/tools/ObjectPool.h"
 
 class Hp;
 class Characater;

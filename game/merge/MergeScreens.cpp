@@ -8,6 +8,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Builder.h"
+#include "game/base/SceneUi.h"
 #include "game/battle/Characater.h"
 #include "game/economy/NameCurrency.h"
 #include "game/economy/RewardShower.h"
@@ -22,7 +23,6 @@
 #include "game/progress/UpgradeSingle.h"
 #include "game/shell/GameOver.h"
 #include "game/shell/Menus.h"
-#include "game/shell/SceneUi.h"
 #include "game/shell/Win.h"
 
 using engine::Color;

@@ -13,7 +13,7 @@ public:
   Characater* character = nullptr;   // the template unit a live unit is copied from
   BigDouble hp;                      // base hit points
   BigDouble damage;                  // base damage
-  std::string unit;                  // the unit spec the template was built from
+  std::string unit;                  // the unit definition the template was built from
   int category = -1;                 // index of its category in the arena's catalogue
   int level = 0;                     // 0 = first item of the category
 };

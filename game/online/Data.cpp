@@ -6,9 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
+#include "game/base/tools/StringCompressor.h"
 #include "game/economy/CurrencyManager.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/StringCompressor.h"
 
 using Korvel::Compress::String::StringCompressor;
 

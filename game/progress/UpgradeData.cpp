@@ -4,11 +4,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/merge/MergeSoldierData.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 std::string CurrentEraStageText() {
   // Era 0, stage 0: the era manager replaces this with its saveString once eras exist.

@@ -2,16 +2,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "game/base/Services.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
-#include "game/online/Analytics.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
+#include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/MainMenu.h"
-#include "game/shell/Services.h"
 
 const std::array<std::string, 12> GameManager::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
 Storage::StorageData GameManager::storage;

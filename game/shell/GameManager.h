@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/Delegate.h"
+#include "game/base/StateBase.h"
 #include "game/online/Storage.h"
-#include "game/shell/StateBase.h"
 
 class CameraShake;
 class EffectManager;

@@ -4,10 +4,10 @@
 
 #include "GameFixture.h"
 #include "engine/core/Log.h"
+#include "game/base/tools/Clock.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/tools/Clock.h"
 
 using Korvel::Tool::Clock;
 using namespace std::chrono_literals;

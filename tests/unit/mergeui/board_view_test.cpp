@@ -4,10 +4,10 @@
 
 #include "MergeUiKit.h"
 #include "engine/core/Log.h"
+#include "game/base/SceneUi.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeUpgradePanel.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/SceneUi.h"
 
 using namespace mergeui_test;
 

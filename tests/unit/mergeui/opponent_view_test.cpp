@@ -8,8 +8,8 @@
 #include "MergeUiKit.h"
 #include "engine/core/Log.h"
 #include "engine/text/Utf8.h"
+#include "game/base/SceneUi.h"
 #include "game/merge/LevelEnemyEditor.h"
-#include "game/shell/SceneUi.h"
 #include "game/shell/Win.h"
 
 using namespace mergeui_test;

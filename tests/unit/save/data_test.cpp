@@ -7,11 +7,11 @@
 #include "GameFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
+#include "game/base/tools/StringCompressor.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/StringCompressor.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "GameFixture.h"
 #include "engine/core/Log.h"
+#include "game/base/tools/Clock.h"
+#include "game/base/tools/EventManager.h"
+#include "game/base/tools/ObjectPool.h"
+#include "game/base/tools/SaveNumber.h"
+#include "game/base/tools/Singleton.h"
+#include "game/base/tools/TimeHelper.h"
+#include "game/base/tools/Timer.h"
 #include "game/online/Data.h"
-#include "game/shell/tools/Clock.h"
-#include "game/shell/tools/EventManager.h"
-#include "game/shell/tools/ObjectPool.h"
-#include "game/shell/tools/SaveNumber.h"
-#include "game/shell/tools/Singleton.h"
-#include "game/shell/tools/TimeHelper.h"
-#include "game/shell/tools/Timer.h"
 
 using namespace engine;
 using Korvel::Tool::TimeHelper;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "game/base/SceneUi.h"
 #include "game/online/Data.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/SceneUi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/shell/tools/StringCompressor.h"
+#include "game/base/tools/StringCompressor.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/CompressedText.h"

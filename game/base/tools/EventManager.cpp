@@ -1,4 +1,4 @@
-#include "game/shell/tools/EventManager.h"
+#include "game/base/tools/EventManager.h"
 
 namespace Korvel::Tool {
 

@@ -1,4 +1,4 @@
-#include "game/shell/tools/SaveNumber.h"
+#include "game/base/tools/SaveNumber.h"
 
 #include "game/online/Data.h"
 

@@ -12,16 +12,16 @@ namespace {
 
 const std::string kExample = std::string(LASHKAR_SOURCE_DIR) + "/content/units/example.json";
 
-TEST(UnitSpecFile, ExampleHoldsAMeleeARangedAndAMortarUnit) {
-  const auto units = LoadUnitSpecs(kExample);
+TEST(UnitDefFile, ExampleHoldsAMeleeARangedAndAMortarUnit) {
+  const auto units = LoadUnitDefs(kExample);
   ASSERT_EQ(units.size(), 3u);
-  EXPECT_EQ(units[0].gun.kind, GunSpec::Kind::Melee);
+  EXPECT_EQ(units[0].gun.kind, GunDef::Kind::Melee);
   EXPECT_TRUE(units[0].gun.hitOnAnimation);
   EXPECT_FALSE(units[0].gun.projectile.has_value());
-  EXPECT_EQ(units[1].gun.kind, GunSpec::Kind::Arrow);
+  EXPECT_EQ(units[1].gun.kind, GunDef::Kind::Arrow);
   ASSERT_TRUE(units[1].gun.projectile.has_value());
   EXPECT_EQ(units[1].gun.projectile->sprite, "ui/arrow");
-  EXPECT_EQ(units[2].gun.kind, GunSpec::Kind::Mortar);
+  EXPECT_EQ(units[2].gun.kind, GunDef::Kind::Mortar);
   EXPECT_FLOAT_EQ(units[2].gun.projectile->area, 1.5f);
   EXPECT_EQ(units[2].gun.targetTypes, (std::vector<int>{0, 1}));
   EXPECT_EQ(units[2].enemyColor, engine::Color::FromHex("#ffa0a0"));
@@ -34,7 +34,7 @@ std::string Unit(const std::string& extra, const std::string& gun = R"("kind": "
          gun + "}" + extra + "}]}";
 }
 
-TEST(UnitSpecFile, ErrorsNameTheFileAndThePlace) {
+TEST(UnitDefFile, ErrorsNameTheFileAndThePlace) {
   const struct {
     const char* name;
     std::string json;
@@ -61,7 +61,7 @@ TEST(UnitSpecFile, ErrorsNameTheFileAndThePlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      ParseUnitSpecs(nlohmann::json::parse(c.json), "units.json");
+      ParseUnitDefs(nlohmann::json::parse(c.json), "units.json");
       ADD_FAILURE() << "accepted";
     } catch (const ContentError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -69,22 +69,22 @@ TEST(UnitSpecFile, ErrorsNameTheFileAndThePlace) {
   }
 }
 
-TEST(UnitSpecFile, DuplicateNamesAndBrokenFilesAreRefused) {
+TEST(UnitDefFile, DuplicateNamesAndBrokenFilesAreRefused) {
   auto two = nlohmann::json::parse(Unit(""));
   two["units"].push_back(two["units"][0]);
-  EXPECT_THROW(ParseUnitSpecs(two, "units.json"), ContentError);
-  EXPECT_THROW(LoadUnitSpecs("/nonexistent/units.json"), ContentError);
+  EXPECT_THROW(ParseUnitDefs(two, "units.json"), ContentError);
+  EXPECT_THROW(LoadUnitDefs("/nonexistent/units.json"), ContentError);
   const auto broken = std::filesystem::temp_directory_path() / "lashkar_broken_units.json";
   { std::ofstream(broken) << "{\"units\": [ "; }
-  EXPECT_THROW(LoadUnitSpecs(broken), ContentError);
+  EXPECT_THROW(LoadUnitDefs(broken), ContentError);
   std::filesystem::remove(broken);
 }
 
 using UnitTemplateTest = BattleTest;
 
 TEST_F(UnitTemplateTest, TemplatesAreInactiveAndTheirCopiesFight) {
-  const auto specs = LoadUnitSpecs(kExample);
-  engine::GameObject* archerTemplate = BuildUnitTemplate(*scene, specs[1]);
+  const auto defs = LoadUnitDefs(kExample);
+  engine::GameObject* archerTemplate = BuildUnitTemplate(*scene, defs[1]);
   EXPECT_FALSE(archerTemplate->activeSelf());
   auto* tmplUnit = archerTemplate->GetComponent<Characater>();
   ASSERT_NE(tmplUnit, nullptr);
@@ -107,7 +107,7 @@ TEST_F(UnitTemplateTest, TemplatesAreInactiveAndTheirCopiesFight) {
   EXPECT_FALSE(copy->gun->melle);
   EXPECT_NEAR(copy->nowHp.ToDouble(), 40, 1e-9);
 
-  auto* mortar = scene->Instantiate(*BuildUnitTemplate(*scene, specs[2]))->GetComponent<Characater>();
+  auto* mortar = scene->Instantiate(*BuildUnitTemplate(*scene, defs[2]))->GetComponent<Characater>();
   mortar->Born(true, nullptr, {5, 0}, {4, 0, 0}, nullptr);
   EXPECT_NE(dynamic_cast<MortarBullet*>(mortar->gun->bullet.Items[0]), nullptr);
   EXPECT_FALSE(mortar->gun->targetSoldier03);
@@ -123,9 +123,9 @@ TEST_F(UnitTemplateTest, TemplatesAreInactiveAndTheirCopiesFight) {
 
 TEST_F(UnitTemplateTest, TwoExampleArmiesFightUntilOneSideIsGone) {
   StartTick();
-  const auto specs = LoadUnitSpecs(kExample);
+  const auto defs = LoadUnitDefs(kExample);
   std::vector<engine::GameObject*> templates;
-  for (const auto& s : specs) templates.push_back(BuildUnitTemplate(*scene, s));
+  for (const auto& s : defs) templates.push_back(BuildUnitTemplate(*scene, s));
   auto make = [&](size_t kind, bool enemy, engine::Vec2 pos, double hp) {
     auto* u = scene->Instantiate(*templates[kind])->GetComponent<Characater>();
     u->hp = hp;

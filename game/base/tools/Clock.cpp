@@ -1,4 +1,4 @@
-#include "game/shell/tools/Clock.h"
+#include "game/base/tools/Clock.h"
 
 #include <cstdio>
 #include <ctime>

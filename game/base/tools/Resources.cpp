@@ -1,4 +1,4 @@
-#include "game/shell/tools/Resources.h"
+#include "game/base/tools/Resources.h"
 
 std::map<std::string, Resources::Builder>& Resources::builders() {
   static std::map<std::string, Builder> m;

@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/shell/tools/Resources.h"
+#include "game/base/tools/Resources.h"
 
 namespace Korvel::Helper::Singleton {
 

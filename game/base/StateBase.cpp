@@ -1,4 +1,4 @@
-#include "game/shell/StateBase.h"
+#include "game/base/StateBase.h"
 
 #include "game/shell/GameManager.h"
 

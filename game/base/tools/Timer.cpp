@@ -1,11 +1,11 @@
-#include "game/shell/tools/Timer.h"
+#include "game/base/tools/Timer.h"
 
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "game/base/tools/Clock.h"
+#include "game/base/tools/TimeHelper.h"
 #include "game/online/Data.h"
-#include "game/shell/tools/Clock.h"
-#include "game/shell/tools/TimeHelper.h"
 
 namespace Korvel::Tool {
 

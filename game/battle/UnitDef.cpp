@@ -1,4 +1,4 @@
-#include "game/battle/UnitSpec.h"
+#include "game/battle/UnitDef.h"
 
 #include <cctype>
 #include <fstream>
@@ -49,37 +49,37 @@ engine::Color ReadColor(const ContentNode& n, const std::string& key) {
   return engine::Color::FromHex(text.c_str());
 }
 
-GunSpec::Kind ReadKind(const ContentNode& n) {
+GunDef::Kind ReadKind(const ContentNode& n) {
   const auto k = n.Required<std::string>("kind");
-  if (k == "melee") return GunSpec::Kind::Melee;
-  if (k == "areaMelee") return GunSpec::Kind::AreaMelee;
-  if (k == "arrow") return GunSpec::Kind::Arrow;
-  if (k == "direct") return GunSpec::Kind::Direct;
-  if (k == "mortar") return GunSpec::Kind::Mortar;
+  if (k == "melee") return GunDef::Kind::Melee;
+  if (k == "areaMelee") return GunDef::Kind::AreaMelee;
+  if (k == "arrow") return GunDef::Kind::Arrow;
+  if (k == "direct") return GunDef::Kind::Direct;
+  if (k == "mortar") return GunDef::Kind::Mortar;
   n.Fail("kind", "expected \"melee\", \"areaMelee\", \"arrow\", \"direct\" or \"mortar\", not \"" + k + "\"");
 }
 
-ProjectileSpec ReadProjectile(const ContentNode& n, GunSpec::Kind kind) {
-  ProjectileSpec p;
+ProjectileDef ReadProjectile(const ContentNode& n, GunDef::Kind kind) {
+  ProjectileDef p;
   p.sprite = n.Required<std::string>("sprite");
   p.size = ReadVec2(n, "size", p.size, false);
   if (!(p.size.x > 0 && p.size.y > 0)) n.Fail("size", "must be greater than 0");
   p.speed = Positive(n, "speed", n.Required<float>("speed"));
   p.timeAlive = NotNegative(n, "timeAlive", n.Optional<float>("timeAlive", p.timeAlive));
-  const bool arcs = kind == GunSpec::Kind::Arrow || kind == GunSpec::Kind::Mortar;
+  const bool arcs = kind == GunDef::Kind::Arrow || kind == GunDef::Kind::Mortar;
   if (arcs) {
     p.height = NotNegative(n, "height", n.Optional<float>("height", p.height));
     p.delayDamage = NotNegative(n, "delayDamage", n.Optional<float>("delayDamage", p.delayDamage));
   }
-  if (kind == GunSpec::Kind::Mortar) p.area = Positive(n, "area", n.Required<float>("area"));
+  if (kind == GunDef::Kind::Mortar) p.area = Positive(n, "area", n.Required<float>("area"));
   p.pool = n.Optional<int>("pool", p.pool);
   if (p.pool < 0) n.Fail("pool", "must not be negative");
   n.Finish();
   return p;
 }
 
-GunSpec ReadGun(const ContentNode& n) {
-  GunSpec g;
+GunDef ReadGun(const ContentNode& n) {
+  GunDef g;
   g.kind = ReadKind(n);
   g.rangeX = Positive(n, "rangeX", n.Required<float>("rangeX"));
   g.rangeY = NotNegative(n, "rangeY", n.Optional<float>("rangeY", g.rangeY));
@@ -109,8 +109,8 @@ GunSpec ReadGun(const ContentNode& n) {
   return g;
 }
 
-UnitSpec ReadUnit(const ContentNode& n) {
-  UnitSpec u;
+UnitDef ReadUnit(const ContentNode& n) {
+  UnitDef u;
   u.name = n.Required<std::string>("name");
   if (u.name.empty()) n.Fail("name", "must not be empty");
   u.type = n.Required<int>("type");
@@ -161,7 +161,7 @@ int NamedLayer(const char* name) {
 }
 
 template <class B>
-B* BuildShell(engine::Scene& scene, engine::Transform* parent, const ProjectileSpec& p) {
+B* BuildShell(engine::Scene& scene, engine::Transform* parent, const ProjectileDef& p) {
   engine::GameObject* obj = scene.CreateObject("Shell", parent);
   obj->SetActive(false);
   obj->layer = NamedLayer("Bullet");
@@ -177,13 +177,13 @@ B* BuildShell(engine::Scene& scene, engine::Transform* parent, const ProjectileS
 
 }  // namespace
 
-std::vector<UnitSpec> ParseUnitSpecs(const nlohmann::json& j, const std::string& file) {
+std::vector<UnitDef> ParseUnitDefs(const nlohmann::json& j, const std::string& file) {
   const ContentNode root(j, file, "");
-  std::vector<UnitSpec> out;
+  std::vector<UnitDef> out;
   std::set<std::string> names;
   const auto units = root.Array("units");
   for (size_t i = 0; i < units.size(); ++i) {
-    UnitSpec u = ReadUnit(units[i]);
+    UnitDef u = ReadUnit(units[i]);
     if (!names.insert(u.name).second) units[i].Fail("name", "\"" + u.name + "\" is used by an earlier unit");
     out.push_back(std::move(u));
   }
@@ -191,7 +191,7 @@ std::vector<UnitSpec> ParseUnitSpecs(const nlohmann::json& j, const std::string&
   return out;
 }
 
-std::vector<UnitSpec> LoadUnitSpecs(const std::filesystem::path& path) {
+std::vector<UnitDef> LoadUnitDefs(const std::filesystem::path& path) {
   std::ifstream in(path);
   if (!in) throw ContentError(path.string() + ": cannot be read");
   std::stringstream ss;
@@ -202,59 +202,59 @@ std::vector<UnitSpec> LoadUnitSpecs(const std::filesystem::path& path) {
   } catch (const nlohmann::json::parse_error& e) {
     throw ContentError(path.string() + ": not valid JSON: " + e.what());
   }
-  return ParseUnitSpecs(j, path.string());
+  return ParseUnitDefs(j, path.string());
 }
 
-engine::GameObject* BuildUnitTemplate(engine::Scene& scene, const UnitSpec& spec) {
+engine::GameObject* BuildUnitTemplate(engine::Scene& scene, const UnitDef& def) {
   using engine::GameObject;
-  GameObject* obj = scene.CreateObject(spec.name);
+  GameObject* obj = scene.CreateObject(def.name);
   obj->SetActive(false);  // a template: only its copies live
 
   auto* unit = obj->AddComponent<Characater>();
-  unit->Name = spec.name;
-  unit->type = spec.type;
-  unit->model = spec.aircraft ? Characater::Model::AirCraft : Characater::Model::Ground;
+  unit->Name = def.name;
+  unit->type = def.type;
+  unit->model = def.aircraft ? Characater::Model::AirCraft : Characater::Model::Ground;
   unit->state = Characater::State::Move;
-  unit->speed = spec.speed;
-  unit->friendClr = spec.friendColor;
-  unit->enemyClr = spec.enemyColor;
-  unit->effectDeath = spec.effectDeath;
-  unit->death_sfx = spec.deathSfx;
-  unit->ShowDefault = spec.showHpBar;
-  unit->airRangeX = spec.airRangeX;
-  unit->airRangeY = spec.airRangeY;
-  unit->airMoveSpeed = spec.airMoveSpeed;
-  unit->airAttackDistance = spec.airAttackDistance;
-  unit->fireRate = spec.gun.fireRate;
-  unit->rangFire = {spec.gun.rangeX, spec.gun.rangeY};
+  unit->speed = def.speed;
+  unit->friendClr = def.friendColor;
+  unit->enemyClr = def.enemyColor;
+  unit->effectDeath = def.effectDeath;
+  unit->death_sfx = def.deathSfx;
+  unit->ShowDefault = def.showHpBar;
+  unit->airRangeX = def.airRangeX;
+  unit->airRangeY = def.airRangeY;
+  unit->airMoveSpeed = def.airMoveSpeed;
+  unit->airAttackDistance = def.airAttackDistance;
+  unit->fireRate = def.gun.fireRate;
+  unit->rangFire = {def.gun.rangeX, def.gun.rangeY};
   unit->material.SetFloat("_FlashAmount", 0);
 
   unit->sorting = obj->AddComponent<engine::render::SortingGroup>();
-  unit->sorting->sortingLayer = spec.sortingLayer;
+  unit->sorting->sortingLayer = def.sortingLayer;
   unit->rigi = obj->AddComponent<engine::Rigidbody2D>();
   unit->rigi->SetGravityScale(0);
   unit->rigi->SetFixedRotation(true);
-  obj->AddComponent<engine::CircleCollider2D>()->radius = spec.colliderRadius;
+  obj->AddComponent<engine::CircleCollider2D>()->radius = def.colliderRadius;
 
   GameObject* look = scene.CreateObject("Body", &obj->transform);
   unit->root = &look->transform;
-  for (size_t i = 0; i < spec.sprites.size(); ++i) {
+  for (size_t i = 0; i < def.sprites.size(); ++i) {
     GameObject* part = i == 0 ? look : scene.CreateObject("Part" + std::to_string(i), &look->transform);
     auto* sr = part->AddComponent<engine::render::SpriteRenderer>();
-    SetSprite(*sr, spec.sprites[i], spec.size);
+    SetSprite(*sr, def.sprites[i], def.size);
     sr->sortingOrder = static_cast<int>(i);
     if (i == 0) unit->body = sr;
   }
 
   // An aircraft trails flame and smoke from its own body.
-  if (spec.aircraft) obj->AddComponent<JetExhaustEffect>();
+  if (def.aircraft) obj->AddComponent<JetExhaustEffect>();
 
-  const GunSpec& g = spec.gun;
+  const GunDef& g = def.gun;
   GameObject* gunObj = scene.CreateObject("Gun", &obj->transform);
   auto* gun = gunObj->AddComponent<Gun>();
   unit->gun = gun;
   gun->melle = !g.ranged();
-  gun->area = g.kind == GunSpec::Kind::AreaMelee;
+  gun->area = g.kind == GunDef::Kind::AreaMelee;
   gun->rifle = !g.hitOnAnimation;
   gun->fireRate = g.fireRate;
   gun->rangeX = g.rangeX;
@@ -291,9 +291,9 @@ engine::GameObject* BuildUnitTemplate(engine::Scene& scene, const UnitSpec& spec
   }
 
   if (g.projectile) {
-    const ProjectileSpec& p = *g.projectile;
+    const ProjectileDef& p = *g.projectile;
     Bulllet* shell = nullptr;
-    if (g.kind == GunSpec::Kind::Arrow) {
+    if (g.kind == GunDef::Kind::Arrow) {
       auto* a = BuildShell<ArrowBullet>(scene, &obj->transform, p);
       a->heigth = p.height;
       a->delayDamage = p.delayDamage;
@@ -304,7 +304,7 @@ engine::GameObject* BuildUnitTemplate(engine::Scene& scene, const UnitSpec& spec
       rb->SetBodyType(engine::RigidbodyType2D::Kinematic);
       a->box = box;
       shell = a;
-    } else if (g.kind == GunSpec::Kind::Direct) {
+    } else if (g.kind == GunDef::Kind::Direct) {
       shell = BuildShell<DirectBullet>(scene, &obj->transform, p);
     } else {
       auto* m = BuildShell<MortarBullet>(scene, &obj->transform, p);

@@ -1,5 +1,5 @@
 #pragma once
-// Unit templates made from data (content/units/*.json), for the merge arena's soldier records
+// Unit templates made from data definitions (content/units/*.json), for the merge arena's soldier records
 // and for tests. One file holds a list of units:
 //
 // {
@@ -47,9 +47,10 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
-struct ProjectileSpec {
+// The definitions read from a unit file: what a template is built from.
+struct ProjectileDef {
   std::string sprite;
   engine::Vec2 size{0.3f, 0.1f};
   float speed = 1;
@@ -60,7 +61,7 @@ struct ProjectileSpec {
   int pool = 4;
 };
 
-struct GunSpec {
+struct GunDef {
   enum class Kind { Melee, AreaMelee, Arrow, Direct, Mortar };
   Kind kind = Kind::Melee;
   float rangeX = 1;
@@ -75,12 +76,12 @@ struct GunSpec {
   int countShoot = 1;
   engine::Vec2 muzzle{0.4f, 0.5f};
   std::vector<int> targetTypes{0, 1, 2};
-  std::optional<ProjectileSpec> projectile;
+  std::optional<ProjectileDef> projectile;
 
   bool ranged() const { return kind == Kind::Arrow || kind == Kind::Direct || kind == Kind::Mortar; }
 };
 
-struct UnitSpec {
+struct UnitDef {
   std::string name;
   int type = 0;
   bool aircraft = false;
@@ -98,14 +99,14 @@ struct UnitSpec {
   engine::Vec2 airRangeY{3, 3};
   float airMoveSpeed = 2;
   float airAttackDistance = 0.6f;
-  GunSpec gun;
+  GunDef gun;
 };
 
 // Both throw ContentError naming the file and the path inside it.
-std::vector<UnitSpec> ParseUnitSpecs(const nlohmann::json& j, const std::string& file);
-std::vector<UnitSpec> LoadUnitSpecs(const std::filesystem::path& path);
+std::vector<UnitDef> ParseUnitDefs(const nlohmann::json& j, const std::string& file);
+std::vector<UnitDef> LoadUnitDefs(const std::filesystem::path& path);
 
 // An inactive template object tree: the unit (Characater, sorting group, rigid body, collider),
 // its sprites, its gun with muzzle (and firing animator), and for ranged guns the shell template
 // under the unit. Copy it with Scene::Instantiate and bring the copy to life with Born.
-engine::GameObject* BuildUnitTemplate(engine::Scene& scene, const UnitSpec& spec);
+engine::GameObject* BuildUnitTemplate(engine::Scene& scene, const UnitDef& def);

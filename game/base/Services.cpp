@@ -1,4 +1,4 @@
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 GameServices& GameServices::Get() {
   static GameServices s;

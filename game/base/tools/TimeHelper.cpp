@@ -1,4 +1,4 @@
-#include "game/shell/tools/TimeHelper.h"
+#include "game/base/tools/TimeHelper.h"
 
 #include <cmath>
 #include <cstdio>

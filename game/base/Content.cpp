@@ -1,4 +1,4 @@
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "game/shell/SceneUi.h"
+#include "game/base/SceneUi.h"
 
 #include "engine/render/SpriteAtlas.h"
 
