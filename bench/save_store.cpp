@@ -25,7 +25,7 @@ void BM_DataSave500Params(benchmark::State& state) {
   Data::ResetStatics();
   Data* data = scene.CreateObject("Data")->AddComponent<Data>();
   for (int i = 0; i < 500; ++i) data->SetInt("Merge_Level_" + std::to_string(i), i * 37);
-  for (auto _ : state) data->Save();
+  for (auto _ : state) data->Save(20);
   Data::ResetStatics();
   GameServices::Get().prefs = nullptr;
   prefs.reset();

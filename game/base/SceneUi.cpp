@@ -48,3 +48,10 @@ engine::Transform* SceneUi::Find(const std::string& name) const {
       if (auto* f = FindIn(&root->transform, name)) return f;
   return nullptr;
 }
+
+engine::render::Sprite SceneUi::SpriteOr(const std::string& name, const std::string& fallback) {
+  auto& atlas = engine::render::SpriteAtlas::Shared();
+  if (auto s = atlas.Find(name)) return *s;
+  if (auto s = atlas.Find(fallback)) return *s;
+  return {};  // no atlas (a bare test run): plain coloured quads
+}

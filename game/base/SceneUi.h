@@ -19,6 +19,9 @@ struct SceneUi {
   static engine::ui::Style HouseStyle();
   engine::ui::Builder builder(engine::Scene& scene) const { return engine::ui::Builder(scene, HouseStyle()); }
 
+  // A sprite of the shared atlas, or the fallback while the first one is not drawn yet.
+  static engine::render::Sprite SpriteOr(const std::string& name, const std::string& fallback);
+
   // A UI object by name anywhere under the three canvases (inactive ones included), or null.
   engine::Transform* Find(const std::string& name) const;
 

@@ -1,6 +1,6 @@
 #include "game/base/StateBase.h"
 
-#include "game/shell/GameManager.h"
+#include "game/base/GameState.h"
 
 const char* StateName(GameManagerState s) {
   switch (s) {
@@ -17,5 +17,5 @@ const char* StateName(GameManagerState s) {
   return "Unknown";
 }
 
-void StateBase::OnEnable() { GameManager::AddAction(engine::Delegate<void(GameManagerState)>(this, &StateBase::Receive)); }
-void StateBase::OnDisable() { GameManager::RemoveAction(engine::Delegate<void(GameManagerState)>(this, &StateBase::Receive)); }
+void StateBase::OnEnable() { GameState::AddAction(engine::Delegate<void(GameManagerState)>(this, &StateBase::Receive)); }
+void StateBase::OnDisable() { GameState::RemoveAction(engine::Delegate<void(GameManagerState)>(this, &StateBase::Receive)); }

@@ -4,14 +4,17 @@
 #include "engine/core/Object.h"
 #include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
-#include "game/merge/MergeManager.h"
+#include "game/merge/MergeBoard.h"
 
 namespace engine::render {
 class SortingGroup;
 }
 
+class Characater;
+class MergeSoldierData;
+
 class ItemMerge : public engine::Cloneable<ItemMerge>,
-                  public MergeManager::Clickable,
+                  public MergeBoard::Clickable,
                   public Korvel::Tool::ObjectPoolInterface,
                   public IUnitOwner {
 public:

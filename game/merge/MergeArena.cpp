@@ -12,13 +12,12 @@
 #include "game/base/Content.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Hp.h"
+#include "game/battle/ProgressBarController.h"
 #include "game/economy/NameCurrency.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeManager.h"
 #include "game/progress/UpgradeContent.h"
-#include "game/shell/Menus.h"
-#include "game/shell/ProgressBarController.h"
 
 namespace {
 

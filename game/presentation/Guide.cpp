@@ -172,7 +172,7 @@ Guide* LiveGuide() {
     auto* copy = g->scene().Instantiate(g->gameObject());
     copy->name = Guide::kResourceName;
     copy->SetActive(true);
-    g = Guide::instance = copy->GetComponent<Guide>();
+    Guide::instance = g = copy->GetComponent<Guide>();
   }
   return g;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "game/base/tools/SaveNumber.h"
+#include "game/online/SaveNumber.h"
 #include "game/presentation/LanguageKeys.h"
 
 namespace Korvel::system::Language {

@@ -24,6 +24,7 @@
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/TapRecognizer.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/PlayerEvents.h"
@@ -86,11 +87,14 @@ void Game::ResetStatics() {
   EnergySystem::ResetStatics();
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
+  TapRecognizer::ResetStatics();
   PlayerEvents::Reset();
 }
 
 bool Game::Boot() {
   ResetStatics();
+  // A full save below the shell is the game manager's.
+  GameState::saveAll = [] { GameManager::SaveData(); };
   // Where the player's data lives.
   if (!options_.dataDir.empty()) {
     std::error_code ec;
@@ -296,7 +300,7 @@ nlohmann::json Game::Snapshot() const {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
-  if (auto* e = GameManager::energySystem)
+  if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);

@@ -1,6 +1,7 @@
 #pragma once
-// Scene components that exist once. Static state per type lives for the whole run, as the
-// game expects; a new game world (or a test) starts clean through ResetStatics().
+// Scene components that exist once, reached through a static accessor. The instance is held as a
+// Ref, so once its object is gone the accessor reads null (and a new object may take its place)
+// instead of handing out what has been destroyed; a new game world's objects are found afresh.
 #include <string>
 #include <typeinfo>
 
@@ -13,19 +14,19 @@ namespace Korvel::Helper::Singleton {
 template <class T>
 class Singleton : public engine::Component {
 public:
-  static inline T* instance = nullptr;
+  static inline engine::Ref<T> instance;
   static inline bool Init = false;
 
-  // First call looks the first active object of type T up; later calls return what was found,
-  // even if it has gone since.
+  // The first call looks the first active object of type T up, and so does the first call after
+  // the one found has gone; null when there is none.
   static T* Instance() {
-    if (!Init) {
+    if (!Init || instance.expired()) {
       if (auto* s = engine::Scene::Current()) instance = s->FindObjectOfType<T>(false);
       Init = true;
     }
-    return instance;
+    return instance.get();
   }
-  static bool IsInitialized() { return instance != nullptr; }
+  static bool IsInitialized() { return static_cast<bool>(instance); }
   static void ResetStatics() {
     instance = nullptr;
     Init = false;
@@ -33,7 +34,8 @@ public:
 
 protected:
   void Awake() override {
-    if (!Init) {
+    // A gone instance leaves its place free: only a live one makes this a duplicate.
+    if (!Init || !instance) {
       instance = static_cast<T*>(this);
       Init = true;
     } else if (instance != static_cast<T*>(this)) {
@@ -51,14 +53,14 @@ template <class T>
 class SingletonResurces : public engine::Component {
 public:
   bool dontDestory = false;
-  static inline T* instance = nullptr;
+  static inline engine::Ref<T> instance;
   static inline bool Inited = false;
 
   static T* Instance() {
-    if (!Inited) {
+    if (!Inited || instance.expired()) {
       Inited = true;
       auto* scene = engine::Scene::Current();
-      if (!scene) return instance;
+      if (!scene) return instance.get();
       instance = scene->FindObjectOfType<T>(true);
       if (!instance) {
         if (auto* tmpl = Resources::Load(T::kResourceName)) {
@@ -72,9 +74,9 @@ public:
         if (instance->dontDestory) scene->DontDestroyOnLoad(&instance->gameObject());
       }
     }
-    return instance;
+    return instance.get();
   }
-  static bool IsInitialized() { return instance != nullptr; }
+  static bool IsInitialized() { return static_cast<bool>(instance); }
   static void resetInit() { Inited = false; }
   static void ResetStatics() {
     instance = nullptr;

@@ -21,7 +21,7 @@ struct EnergyTest : ::testing::Test {
   TempDir dir;
   std::unique_ptr<GameRun> run = std::make_unique<GameRun>(dir.path());
   void TearDown() override { Clock::ResetOffset(); }
-  EnergySystem* meter() { return GameManager::energySystem; }
+  EnergySystem* meter() { return GameManager::energySystem.get(); }
   void Configure() {
     meter()->capecity = 5;
     meter()->timeFillHeart = 20;

@@ -74,7 +74,7 @@ public:
   // The meter at an exact amount, a whole period from its next unit.
   void SetEnergy(int amount) {
     Set(NameCurrency::Energy, amount);
-    if (auto* e = GameManager::energySystem) e->timeCash = e->timeFillHeart;
+    if (auto* e = GameManager::energySystem.get()) e->timeCash = e->timeFillHeart;
   }
   engine::platform::PrefsStore& prefs() { return *GameServices::Get().prefs; }
 

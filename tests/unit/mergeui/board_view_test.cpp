@@ -102,7 +102,7 @@ TEST_F(BoardView, BuyingOnAFullBoardShakesTheGaugeAndSpendsNothing) {
 }
 
 TEST_F(BoardView, PlayWithTooLittleEnergyOpensTheEnergyPageAndSpendsNothing) {
-  auto* energy = GameManager::energySystem;
+  auto* energy = GameManager::energySystem.get();
   ASSERT_NE(energy, nullptr);
   ASSERT_NE(energy->panel, nullptr);
   run.SetEnergy(m().startFee - 1);

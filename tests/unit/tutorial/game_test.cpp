@@ -70,7 +70,7 @@ TEST_F(BuiltByTheGame, TheGameManagerHoldsTheTutorialAndARestartKeepsItsStep) {
 
 TEST_F(BuiltByTheGame, EnteringTheCardAndUpgradeScreensCompletesTheirSteps) {
   run.Advance(0.1);
-  auto* m = GameManager::tutorial;
+  auto* m = GameManager::tutorial.get();
   ASSERT_NE(m, nullptr);
   GameManager::SetState(GameManager::State::Card);  // not its turn yet
   EXPECT_EQ(m->state, 0);

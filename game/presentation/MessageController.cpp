@@ -1,4 +1,4 @@
-#include "engine/ui/game_framework/MessageController.h"
+#include "game/presentation/MessageController.h"
 
 using engine::ui::Place;
 

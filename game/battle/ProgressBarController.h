@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/battle/HealthBar.h"
@@ -56,3 +57,19 @@ protected:
   void OnEnable() override;
   void Update() override;
 };
+
+// How a health bar looks; world units (a soldier is about one unit tall).
+struct HealthBarLook {
+  engine::Vec2 position{0, 0.9f};  // above the unit's pivot
+  engine::Vec2 size{0.75f, 0.125f};  // the drawn bar's size (96 x 16 px at 128 px a unit)
+  bool showText = false;           // the hit points as a number above the bar
+  int sortingOrder = 1000;         // over the unit's own sprites
+};
+
+// A health bar on a new child "ProgesBar" of parent: a Vertical ProgressBarController whose fill
+// (green for the player, red for the enemy) shrinks to the left over a trailing back bar.
+// Returns the bar's object; its controller is the object's ProgressBarController.
+engine::GameObject* BuildHealthBar(engine::Scene& scene, engine::Transform* parent, bool isEnemy,
+                                   const HealthBarLook& look = {});
+// The fill colour of a side. A unit template serves both sides, so its copies repaint at birth.
+void PaintHealthBar(ProgressBarController& bar, bool isEnemy);

@@ -1,4 +1,4 @@
-#include "game/shell/ResultScreen.h"
+#include "game/battle/ResultScreen.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "game/base/tools/SaveNumber.h"
+#include "game/online/SaveNumber.h"
 
 #include "game/online/Data.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "UiFixture.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/game_framework/MessageController.h"
-#include "engine/ui/game_framework/ViewHelper.h"
+#include "game/presentation/MessageController.h"
+#include "game/presentation/ViewHelper.h"
+#include "unit/ui/UiFixture.h"
 
 using namespace engine;
 using namespace engine::ui;

@@ -1,4 +1,4 @@
-#include "game/shell/Win.h"
+#include "game/battle/Win.h"
 
 void Win::DoubleCoin() {
   ResultScreen::DoubleCoin();

@@ -1,6 +1,6 @@
 #pragma once
 // The won-battle screen (lane battle and merge arena).
-#include "game/shell/ResultScreen.h"
+#include "game/battle/ResultScreen.h"
 
 class Win : public ResultScreen {
 public:

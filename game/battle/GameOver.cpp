@@ -1,4 +1,4 @@
-#include "game/shell/GameOver.h"
+#include "game/battle/GameOver.h"
 
 void GameOver::DoubleCoin() {
   ResultScreen::DoubleCoin();

@@ -1,4 +1,4 @@
-#include "game/base/tools/Timer.h"
+#include "game/online/Timer.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "engine/ui/game_framework/ViewHelper.h"
+#include "game/presentation/ViewHelper.h"
 
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
