@@ -1,5 +1,7 @@
 // lashkar-sim: the real game, headless, as fast as it can go.
 //   lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]
+//   lashkar-sim --battle FILE [--state FILE]: one merge battle of two armies, to its end
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/merge/MergeBattleRun.h"
+#include "game/shell/Content.h"
 #include "game/shell/Game.h"
 #include "game/shell/ScriptedInput.h"
 
@@ -15,7 +19,63 @@ void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
                "                   [--screenshot FILE.png]\n"
-               "                   [--content-dir DIR] [--set key=value]\n");
+               "                   [--content-dir DIR] [--set key=value]\n"
+               "       lashkar-sim --battle FILE [--content-dir DIR] [--state FILE]\n"
+               "           FILE: {\"seed\": N, \"friend\": [{\"name\", \"x\", \"y\"}...], \"enemy\": [...],\n"
+               "                  \"enemyHp\", \"enemyDamage\", \"maxSeconds\"} (the enemy army as its owner saved it)\n");
+}
+
+bool WriteJson(const std::string& path, const nlohmann::json& j) {
+  std::ofstream out(path);
+  out << j.dump(2) << "\n";
+  if (!out) {
+    std::fprintf(stderr, "lashkar-sim: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// One merge battle to its end, as fast as it goes; prints the outcome, the game time and the
+// steps per second of the fight (set-up not counted).
+int RunBattle(const std::string& file, const std::filesystem::path& contentDir, const std::string& stateFile) {
+  std::ifstream in(file);
+  if (!in) {
+    std::fprintf(stderr, "lashkar-sim: cannot read %s\n", file.c_str());
+    return 2;
+  }
+  const auto j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded()) {
+    std::fprintf(stderr, "lashkar-sim: %s is not JSON\n", file.c_str());
+    return 2;
+  }
+  std::string error;
+  auto setup = MergeBattleSetup::FromJson(j, &error);
+  if (!setup) {
+    std::fprintf(stderr, "lashkar-sim: %s: %s\n", file.c_str(), error.c_str());
+    return 2;
+  }
+  try {
+    MergeBattleRun run(contentDir.empty() ? Game::DefaultContentDir() : contentDir, *setup);
+    if (!run.unknown().empty()) {
+      std::fprintf(stderr, "lashkar-sim: %s: no soldier named %s in the catalogue\n", file.c_str(),
+                   run.unknown().front().c_str());
+      return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const MergeBattleOutcome o = run.Run();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int friends = 0, enemies = 0;
+    for (const auto& s : o.survivors) ++(s.enemy ? enemies : friends);
+    std::printf("outcome: %s\n", o.outcome.c_str());
+    std::printf("game time: %.2f s (%lld steps)\n", o.gameSeconds, o.steps);
+    std::printf("steps per second: %.0f\n", wall > 0 ? static_cast<double>(o.steps) / wall : 0.0);
+    std::printf("survivors: %d friend, %d enemy\n", friends, enemies);
+    if (!stateFile.empty() && !WriteJson(stateFile, o.ToJson())) return 1;
+  } catch (const ContentError& e) {
+    std::fprintf(stderr, "lashkar-sim: %s\n", e.what());
+    return 1;
+  }
+  return 0;
 }
 }  // namespace
 
@@ -24,7 +84,7 @@ int main(int argc, char** argv) {
   GameOptions options;
   options.args = args;
   double seconds = 5;
-  std::string inputFile, stateFile, screenshotFile;
+  std::string inputFile, stateFile, screenshotFile, battleFile;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -41,6 +101,7 @@ int main(int argc, char** argv) {
     else if (a == "--state") stateFile = value();
     else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
+    else if (a == "--battle") battleFile = value();
     else if (a == "--set") value();
     else if (a == "--help" || a == "-h") {
       Usage();
@@ -51,6 +112,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!battleFile.empty()) return RunBattle(battleFile, options.contentDir, stateFile);
   ScriptedInput script;
   if (!inputFile.empty()) {
     std::string error;
@@ -76,13 +138,6 @@ int main(int argc, char** argv) {
     }
   }
   game.Quit();
-  if (!stateFile.empty()) {
-    std::ofstream out(stateFile);
-    out << game.Snapshot().dump(2) << "\n";
-    if (!out) {
-      std::fprintf(stderr, "lashkar-sim: cannot write %s\n", stateFile.c_str());
-      return 1;
-    }
-  }
+  if (!stateFile.empty() && !WriteJson(stateFile, game.Snapshot())) return 1;
   return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,37 @@ TEST(SimProgram, ASecondRunStartsFromWhatTheFirstSaved) {
   EXPECT_EQ(a["currencies"], b["currencies"]);
   EXPECT_EQ(a["mergeArena"]["army"], b["mergeArena"]["army"]);
   EXPECT_EQ(a["energy"]["value"], b["energy"]["value"]);
+}
+
+// Runs the program and returns what it printed; the exit status goes to *status.
+std::string RunSimOutput(const std::string& args, int* status) {
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kSim + "' " + args + " 2>/dev/null";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  *status = pclose(p);
+  return out;
+}
+
+TEST(SimProgram, ABattleFileRunsToItsRecordedEndAndReportsItsPace) {
+  TempDir dir;
+  const std::string battles = LASHKAR_SOURCE_DIR "/tests/unit/merge/battles/";
+  const auto state = dir.path() / "outcome.json";
+  int status = -1;
+  const std::string out = RunSimOutput("--battle '" + battles + "lost_20.json' --state '" + state.string() + "'", &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("outcome: lose\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("game time: 5.36 s (268 steps)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("steps per second: "), std::string::npos) << out;
+  EXPECT_EQ(ReadJson(state), ReadJson(battles + "lost_20.outcome.json"));
+  // A file that is not a battle, or names a soldier nobody knows, is refused.
+  const auto bad = dir.path() / "bad.json";
+  std::ofstream(bad) << R"({"friend": [{"name": "Melee_1", "x": 1}], "enemy": []})";
+  EXPECT_NE(RunSim("--battle '" + bad.string() + "'"), 0);
+  std::ofstream(bad) << R"({"friend": [{"name": "Nobody_1", "x": 1, "y": 0}], "enemy": []})";
+  EXPECT_NE(RunSim("--battle '" + bad.string() + "'"), 0);
 }
 
 TEST(SimProgram, BadArgumentsAndABrokenInputFileAreClearErrors) {
