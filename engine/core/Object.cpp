@@ -146,7 +146,7 @@ void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (object_) {
-    object_->scene_->LiveChanged();
+    object_->scene_->LiveChanged(this);
     if (on) object_->scene_->StartableChanged();
   }
   if (!object_ || !object_->activeInHierarchy() || destroyed_) return;
@@ -168,7 +168,7 @@ void GameObject::RefreshActiveInHierarchy() {
   const bool now = activeSelf_ && (!p || p->object_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;  // the children already agree with it
   activeInHierarchy_ = now;
-  scene_->LiveChanged();
+  scene_->LiveChanged(*this);
   if (now) scene_->StartableChanged();
   for (Transform* c : transform.children_) c->object_->RefreshActiveInHierarchy();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a GameObject has a name, tag, layer, active flag, a Transform in a hierarchy
 // and components. Components get the lifecycle calls of the frame loop (see Scene.h).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -151,6 +152,10 @@ private:
   bool started_ = false;
   bool enableCalled_ = false;
   bool destroyed_ = false;
+  bool liveListed_ = false;  // in the scene's pass lists
+  bool liveDirty_ = false;   // waits in the scene's list of changes
+  bool hadRoutines_ = false;  // has ever owned a coroutine
+  std::uint64_t serial_ = 0;  // the scene's registration order
   FrameCalls frameCalls_;
   std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 };
