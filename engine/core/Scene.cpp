@@ -26,6 +26,14 @@ std::shared_ptr<bool> StartChild(Coroutine child) {
 
 Scene::Scene(std::uint64_t seed) : random(seed) {
   if (!g_current) g_current = this;
+  // The destroy lists trade buffers every flush; room for a dying unit with its shells from the
+  // start, so a battle's deaths do not grow them one by one.
+  constexpr size_t kDestroys = 256;
+  pendingDestroy_.reserve(kDestroys);
+  flushObjects_.reserve(kDestroys);
+  flushAll_.reserve(kDestroys);
+  pendingComponentDestroy_.reserve(kDestroys / 4);
+  flushComponents_.reserve(kDestroys / 4);
 }
 
 Scene::~Scene() {
@@ -453,7 +461,7 @@ void Scene::StartCoroutine(Component* owner, Coroutine c) {
 
 std::shared_ptr<bool> Scene::StartChildCoroutine(Coroutine c) {
   if (!c.valid()) return std::make_shared<bool>(true);
-  auto done = c.handle().promise().done;
+  auto done = c.handle().promise().DoneFlag();
   Component* owner = runningOwner_;
   if (!owner) {
     c = Coroutine();
