@@ -2,7 +2,7 @@
 
 namespace {
 constexpr int kMaxCells = 64;          // per axis
-constexpr float kUnitsPerCell = 2.f;   // aimed at: a search looks at a few cells of a few units
+constexpr float kUnitsPerCell = 0.5f;   // aimed at: a search looks at a few cells of a few units
 }  // namespace
 
 void UnitGrid::Build(const std::vector<Entry>& entries) {

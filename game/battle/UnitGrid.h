@@ -65,18 +65,26 @@ int UnitGrid::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwa
   best = TargetSearchCache::kStartDistance;
   int found = -1;
   if (entries_.empty()) return found;
+  // The windows widened by the margin of units that may have moved, and by a little more than
+  // float rounding: these only choose whom to look at; the plain rule's own tests decide.
   const float slack = allStill_ ? 0.f : kMoverMargin;
   const float r = std::fabs(rangeX);
-  const float lo = forwardRight ? pos.x - slack : pos.x - r - slack;
-  const float hi = forwardRight ? pos.x + r + slack : pos.x + slack;
-  const float ylo = pos.y + rangeY.x - slack, yhi = pos.y + rangeY.y + slack;
+  const float fuzz = 1e-4f * (1.f + std::fabs(pos.x) + std::fabs(pos.y) + r);
+  const float lo = (forwardRight ? pos.x : pos.x - r) - slack - fuzz;
+  const float hi = (forwardRight ? pos.x + r : pos.x) + slack + fuzz;
+  const float ylo = pos.y + rangeY.x - slack - fuzz, yhi = pos.y + rangeY.y + slack + fuzz;
   // A bound must pass the best by more than float noise before it prunes: equal distances are
   // always looked at, so the earlier unit of the list can win a tie.
   auto farther = [&](float bound) { return bound > best * 1.00001f + 1e-5f; };
+  float bestSq = INFINITY;  // best squared, with the same allowance
   auto visitCell = [&](const Cell& cell) {
     for (int k = cell.begin; k < cell.end; ++k) {
       const Entry& e = entries_[static_cast<size_t>(k)];
       if (e.x < lo || e.x > hi || e.y < ylo || e.y > yhi) continue;
+      if (e.still) {
+        const float ex = e.x - pos.x, ey = e.y - pos.y;
+        if (ex * ex + ey * ey > bestSq) continue;  // plainly farther than the best found
+      }
       const engine::Vec2 p = e.still ? engine::Vec2{e.x, e.y} : pointOf(e.index);
       // The plain rule's own tests, in its own arithmetic.
       if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) continue;
@@ -85,6 +93,8 @@ int UnitGrid::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwa
       if (d < best || (d == best && found >= 0 && e.index < found)) {
         best = d;
         found = e.index;
+        const float b = best * 1.00001f + 1e-5f;
+        bestSq = b * b;
       }
     }
   };
