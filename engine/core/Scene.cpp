@@ -297,7 +297,12 @@ void Scene::UpdateLiveLists() {
   const Pass passes[] = {Pass::FixedUpdate, Pass::Update, Pass::LateUpdate};
   // Many changes at once (a scene built or loaded): listing everything again is cheaper.
   if (liveRebuild_ || liveDirty_.size() > components_.size() / 4 + 16) {
-    for (auto& list : live_) list.clear();
+    // No list can hold more than the scene has: sized so, changes never grow them.
+    for (auto& list : live_) {
+      list.clear();
+      list.reserve(components_.size());
+    }
+    liveDirty_.reserve(components_.size() / 4 + 32);
     for (Component* c : liveDirty_) c->liveDirty_ = false;
     liveDirty_.clear();
     for (Component* c : components_) {

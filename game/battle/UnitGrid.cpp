@@ -6,6 +6,12 @@ constexpr float kUnitsPerCell = 0.5f;   // aimed at: a search looks at a few cel
 }  // namespace
 
 void UnitGrid::Build(const std::vector<Entry>& entries) {
+  // Room for the largest grid at once: the shape of a side changes through a battle, and a grid
+  // that grew step by step would go to the heap inside the steps.
+  if (cells_.capacity() < static_cast<size_t>(kMaxCells * kMaxCells)) {
+    cells_.reserve(static_cast<size_t>(kMaxCells * kMaxCells));
+    columns_.reserve(static_cast<size_t>(kMaxCells));
+  }
   entries_.resize(entries.size());
   allStill_ = true;
   if (entries.empty()) {

@@ -12,6 +12,10 @@
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/RewardShower.h"
+#include "game/presentation/SoundController.h"
+#include "game/shell/tools/Resources.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
 #include "game/shell/Content.h"
@@ -98,9 +102,15 @@ nlohmann::json MergeBattleOutcome::ToJson() const {
 
 MergeBattleRun::MergeBattleRun(const std::filesystem::path& contentDir, const MergeBattleSetup& setup)
     : setup_(setup), prefs_(engine::platform::PrefsStore::OpenInMemory()) {
+  // A fresh game state, as a new game starts from: nothing of an earlier game in this process
+  // (its registered resources, its reward display, its sound) takes part in the battle.
   GameManager::ResetStatics();
   Data::ResetStatics();
   Storage::ResetStatics();
+  CurrencyManager::ResetStatics();
+  Resources::Reset();
+  SoundController::ResetStatics();
+  RewardShower::ResetStatics();
   MergeManager::ResetStatics();
   GameServices::Get().prefs = prefs_.get();
   scene_ = std::make_unique<engine::Scene>(setup.seed);
