@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "game/merge/MergeBattleRun.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 #include "game/shell/Game.h"
 #include "game/shell/ScriptedInput.h"
 

@@ -9,7 +9,7 @@
 #include "engine/physics/Layers.h"
 #include "game/battle/LaneBattleField.h"
 #include "game/battle/SpawnCharacter.h"
-#include "game/battle/UnitSpec.h"
+#include "game/battle/UnitDef.h"
 #include "game/shell/GameManager.h"
 
 namespace {
@@ -34,7 +34,7 @@ BENCHMARK(BM_FindNearTarget)->Arg(10)->Arg(100)->Arg(1000);
 // Two lane armies of the example units, n per side; one iteration = one 0.02 s frame.
 void BM_BattleFrame(benchmark::State& state) {
   engine::PhysicsSettings::LoadAndApply(std::string(LASHKAR_SOURCE_DIR) + "/content/physics.json");
-  const auto specs = LoadUnitSpecs(std::string(LASHKAR_SOURCE_DIR) + "/content/units/example.json");
+  const auto defs = LoadUnitDefs(std::string(LASHKAR_SOURCE_DIR) + "/content/units/example.json");
   const int n = static_cast<int>(state.range(0));
   int frames = 0;
   std::unique_ptr<engine::Scene> scene;
@@ -48,7 +48,7 @@ void BM_BattleFrame(benchmark::State& state) {
     lane = std::make_unique<LaneBattleField>(friends, enemies);
     IBattleField::SetCurrent(lane.get());
     std::vector<engine::GameObject*> templates;
-    for (auto& s : specs) templates.push_back(BuildUnitTemplate(*scene, s));
+    for (auto& s : defs) templates.push_back(BuildUnitTemplate(*scene, s));
     for (int side = 0; side < 2; ++side)
       for (int i = 0; i < n; ++i) {
         auto* u = scene->Instantiate(*templates[static_cast<size_t>(i) % templates.size()])->GetComponent<Characater>();

@@ -8,17 +8,17 @@
 #include <memory>
 #include <random>
 
+#include "engine/physics/Layers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
-#include "engine/physics/Layers.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
-#include "game/shell/Services.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void BM_DataSave500Params(benchmark::State& state) {
   Data::ResetStatics();
   Data* data = scene.CreateObject("Data")->AddComponent<Data>();
   for (int i = 0; i < 500; ++i) data->SetInt("Merge_Level_" + std::to_string(i), i * 37);
-  for (auto _ : state) data->Save();
+  for (auto _ : state) data->Save(20);
   Data::ResetStatics();
   GameServices::Get().prefs = nullptr;
   prefs.reset();

@@ -1,18 +1,46 @@
 # One static library per folder; sources are globbed so a new file needs no CMake edit.
 set(LASHKAR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# Headers are included by their path from the repository root ("engine/core/Scene.h"), but a
+# library never gets the root as an include folder: it gets a folder of its own under the build
+# tree holding one link, <path> -> the source folder. So a library sees its own headers and those
+# of the libraries it links (their folders come with them), and an include of anything else fails
+# to compile: "fatal error: game/shell/Game.h: No such file or directory".
+function(lashkar_expose target path)
+  string(REPLACE "/" "_" slot ${path})
+  set(root ${CMAKE_BINARY_DIR}/layers/${slot})
+  get_filename_component(parent ${root}/${path} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${path})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# EXPOSE: the source folder (from the repository root) the library's headers are included by;
+# without it the library sees the whole root (test support only).
 function(lashkar_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "EXPOSE" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_compile_options(${name} PRIVATE ${LASHKAR_WARNINGS})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
+  if(M_EXPOSE)
+    lashkar_expose(${name} ${M_EXPOSE})
+  elseif(srcs)
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  else()
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
   endif()
 endfunction()
 

@@ -30,6 +30,8 @@ public:
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
+  // It was given an object, and that object is gone.
+  bool expired() const { return ptr_ && alive_.expired(); }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
 

@@ -21,7 +21,7 @@ bool Near(Vec2 a, Vec2 b) { return Near(a.x, b.x) && Near(a.y, b.y); }
 
 namespace detail {
 
-bool ShapeSpec::SameAs(const ShapeSpec& o) const {
+bool ShapeDef::SameAs(const ShapeDef& o) const {
   if (kind != o.kind || !Near(center, o.center)) return false;
   if (kind == Kind::Circle) return Near(radius, o.radius);
   return Near(halfExtents, o.halfExtents) && Near(angle, o.angle);
@@ -64,13 +64,13 @@ bool Collider2D::IsTouching(const Collider2D& other) const { return world_ && wo
 
 // ---- circle ----
 
-detail::ShapeSpec CircleCollider2D::ComputeShape(const detail::BodyFrame& frame) const {
+detail::ShapeDef CircleCollider2D::ComputeShape(const detail::BodyFrame& frame) const {
   const Vec3 s = transform().lossyScale();
-  detail::ShapeSpec spec;
-  spec.kind = detail::ShapeSpec::Kind::Circle;
-  spec.center = frame.ToBody(transform(), s, offset);
-  spec.radius = std::max(std::fabs(radius) * std::max(std::fabs(s.x), std::fabs(s.y)), kMinRadius);
-  return spec;
+  detail::ShapeDef def;
+  def.kind = detail::ShapeDef::Kind::Circle;
+  def.center = frame.ToBody(transform(), s, offset);
+  def.radius = std::max(std::fabs(radius) * std::max(std::fabs(s.x), std::fabs(s.y)), kMinRadius);
+  return def;
 }
 
 bool CircleCollider2D::ContainsWorldPoint(Vec2 world) const {
@@ -81,25 +81,25 @@ bool CircleCollider2D::ContainsWorldPoint(Vec2 world) const {
 
 // ---- box ----
 
-detail::ShapeSpec BoxCollider2D::ComputeShape(const detail::BodyFrame& frame) const {
+detail::ShapeDef BoxCollider2D::ComputeShape(const detail::BodyFrame& frame) const {
   const Vec3 s = transform().lossyScale();
-  detail::ShapeSpec spec;
-  spec.kind = detail::ShapeSpec::Kind::Box;
+  detail::ShapeDef def;
+  def.kind = detail::ShapeDef::Kind::Box;
   if (frame.body == &transform()) {
-    spec.center = frame.ToBody(transform(), s, offset);
-    spec.halfExtents = {std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2};
-    spec.angle = 0;
+    def.center = frame.ToBody(transform(), s, offset);
+    def.halfExtents = {std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2};
+    def.angle = 0;
   } else {
     // On a parent's body: the box's own axes, as they lie in that body.
-    spec.center = frame.ToBody(transform(), s, offset);
-    const Vec2 ex = frame.ToBody(transform(), s, offset + Vec2{size.x / 2, 0}) - spec.center;
-    const Vec2 ey = frame.ToBody(transform(), s, offset + Vec2{0, size.y / 2}) - spec.center;
-    spec.halfExtents = {ex.Length(), ey.Length()};
-    spec.angle = ex.SqrLength() > 0 ? std::atan2(ex.y, ex.x) : 0.f;
+    def.center = frame.ToBody(transform(), s, offset);
+    const Vec2 ex = frame.ToBody(transform(), s, offset + Vec2{size.x / 2, 0}) - def.center;
+    const Vec2 ey = frame.ToBody(transform(), s, offset + Vec2{0, size.y / 2}) - def.center;
+    def.halfExtents = {ex.Length(), ey.Length()};
+    def.angle = ex.SqrLength() > 0 ? std::atan2(ex.y, ex.x) : 0.f;
   }
-  spec.halfExtents.x = std::max(spec.halfExtents.x, kMinHalfExtent);
-  spec.halfExtents.y = std::max(spec.halfExtents.y, kMinHalfExtent);
-  return spec;
+  def.halfExtents.x = std::max(def.halfExtents.x, kMinHalfExtent);
+  def.halfExtents.y = std::max(def.halfExtents.y, kMinHalfExtent);
+  return def;
 }
 
 bool BoxCollider2D::ContainsWorldPoint(Vec2 world) const {

@@ -23,13 +23,13 @@ class Rigidbody2D;
 
 namespace detail {
 // A collider's shape in the coordinates of the body that carries it.
-struct ShapeSpec {
+struct ShapeDef {
   enum class Kind { Circle, Box } kind = Kind::Circle;
   Vec2 center;
   float radius = 0;       // circle
   Vec2 halfExtents;       // box
   float angle = 0;        // box, radians
-  bool SameAs(const ShapeSpec& o) const;
+  bool SameAs(const ShapeDef& o) const;
 };
 
 // Maps a point of the collider object's local space into the carrying body's space.
@@ -67,7 +67,7 @@ protected:
   void OnDisable() override;
   void OnDestroy() override;
 
-  virtual detail::ShapeSpec ComputeShape(const detail::BodyFrame& frame) const = 0;
+  virtual detail::ShapeDef ComputeShape(const detail::BodyFrame& frame) const = 0;
   virtual bool ContainsWorldPoint(Vec2 world) const = 0;
 
 private:
@@ -85,7 +85,7 @@ private:
   int builtLayer_ = 0;
   int builtExclude_ = 0;
   bool builtTrigger_ = false;
-  detail::ShapeSpec builtShape_;
+  detail::ShapeDef builtShape_;
 };
 
 class CircleCollider2D : public Cloneable<CircleCollider2D, Collider2D> {
@@ -93,7 +93,7 @@ public:
   float radius = 0.5f;
 
 protected:
-  detail::ShapeSpec ComputeShape(const detail::BodyFrame& frame) const override;
+  detail::ShapeDef ComputeShape(const detail::BodyFrame& frame) const override;
   bool ContainsWorldPoint(Vec2 world) const override;
 };
 
@@ -102,7 +102,7 @@ public:
   Vec2 size{1, 1};
 
 protected:
-  detail::ShapeSpec ComputeShape(const detail::BodyFrame& frame) const override;
+  detail::ShapeDef ComputeShape(const detail::BodyFrame& frame) const override;
   bool ContainsWorldPoint(Vec2 world) const override;
 };
 

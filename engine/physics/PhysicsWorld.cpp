@@ -64,13 +64,13 @@ struct QueryCallback final : b2QueryCallback {
   F fn;
 };
 
-void WriteShape(const detail::ShapeSpec& spec, b2Shape* shape) {
-  if (spec.kind == detail::ShapeSpec::Kind::Circle) {
+void WriteShape(const detail::ShapeDef& def, b2Shape* shape) {
+  if (def.kind == detail::ShapeDef::Kind::Circle) {
     auto* c = static_cast<b2CircleShape*>(shape);
-    c->m_p = B(spec.center);
-    c->m_radius = spec.radius;
+    c->m_p = B(def.center);
+    c->m_radius = def.radius;
   } else {
-    static_cast<b2PolygonShape*>(shape)->SetAsBox(spec.halfExtents.x, spec.halfExtents.y, B(spec.center), spec.angle);
+    static_cast<b2PolygonShape*>(shape)->SetAsBox(def.halfExtents.x, def.halfExtents.y, B(def.center), def.angle);
   }
 }
 
@@ -372,11 +372,11 @@ void PhysicsWorld::Detach(Collider2D* c) {
 }
 
 void PhysicsWorld::CreateFixture(Collider2D* c, b2Body* body, const detail::BodyFrame& frame) {
-  const detail::ShapeSpec spec = c->ComputeShape(frame);
+  const detail::ShapeDef def = c->ComputeShape(frame);
   b2CircleShape circle;
   b2PolygonShape box;
-  b2Shape* shape = spec.kind == detail::ShapeSpec::Kind::Circle ? static_cast<b2Shape*>(&circle) : &box;
-  WriteShape(spec, shape);
+  b2Shape* shape = def.kind == detail::ShapeDef::Kind::Circle ? static_cast<b2Shape*>(&circle) : &box;
+  WriteShape(def, shape);
   b2FixtureDef fd;
   fd.shape = shape;
   fd.density = 1;
@@ -388,18 +388,18 @@ void PhysicsWorld::CreateFixture(Collider2D* c, b2Body* body, const detail::Body
   c->builtLayer_ = LayerIndex(c->gameObject().layer);
   c->builtExclude_ = c->excludeLayers;
   c->builtTrigger_ = c->isTrigger;
-  c->builtShape_ = spec;
+  c->builtShape_ = def;
   ++c->fixtureGen_;
   c->fixture_ = body->CreateFixture(&fd);
   Disturb(body);
 }
 
 void PhysicsWorld::UpdateFixture(Collider2D* c, const detail::BodyFrame& frame) {
-  const detail::ShapeSpec spec = c->ComputeShape(frame);
-  if (!spec.SameAs(c->builtShape_)) {
+  const detail::ShapeDef def = c->ComputeShape(frame);
+  if (!def.SameAs(c->builtShape_)) {
     // Reshaped in place, so the contacts it has stay (a facing flip is not a new touch).
-    WriteShape(spec, c->fixture_->GetShape());
-    c->builtShape_ = spec;
+    WriteShape(def, c->fixture_->GetShape());
+    c->builtShape_ = def;
     b2Body* body = c->fixture_->GetBody();
     if (c->attached_) UpdateMass(c->attached_);
     body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the broad-phase bounds

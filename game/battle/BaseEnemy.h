@@ -2,7 +2,7 @@
 // A small pooled timed mover: it lives `timeAlive` seconds after its birth, then hides.
 // DirectEnemy also flies along its own up direction.
 #include "engine/core/Object.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 class BaseEnemy : public engine::Cloneable<BaseEnemy>, public Korvel::Tool::ObjectPoolInterface {
 public:

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "game/base/GameState.h"
 #include "game/battle/EffectManager.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/GameManager.h"
 
 namespace BattleHooks {
 namespace {
@@ -38,11 +38,11 @@ Listener SetListener(Listener l) { return std::exchange(listener(), std::move(l)
 
 void ShowDamageEffect(int effect, engine::Vec2 pos, const std::string& text) {
   Emit({Kind::Effect, effect, pos, text, "Hp.Damage"});
-  if (GameManager::effect) GameManager::effect->Show(effect, pos, text);
+  if (GameState::effect) GameState::effect->Show(effect, pos, text);
 }
 void ShowDeathEffect(int effect, engine::Vec2 pos) {
   Emit({Kind::Effect, effect, pos, "", "Characater.Dead"});
-  if (GameManager::effect) GameManager::effect->Show(effect, pos);
+  if (GameState::effect) GameState::effect->Show(effect, pos);
 }
 namespace {
 void Play(int sfx) {

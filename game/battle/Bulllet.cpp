@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "game/base/tools/Resources.h"
 #include "game/battle/Gun.h"
 #include "game/battle/Hp.h"
-#include "game/shell/tools/Resources.h"
 
 namespace {
 // The smoke-trail template, looked up once for the whole run.

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/economy/BigDouble.h"
-#include "game/shell/tools/ObjectPool.h"
 
 class Gun;
 class Hp;

@@ -7,10 +7,10 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Layers.h"
+#include "game/base/GameState.h"
 #include "game/battle/BattleHooks.h"
 #include "game/battle/Bulllet.h"
 #include "game/battle/Gun.h"
-#include "game/shell/GameManager.h"
 
 namespace {
 constexpr float kProbeAhead = 0.75f;   // the blocking probe starts this far in front
@@ -211,7 +211,7 @@ bool Characater::BlockedByAlly(engine::Vec2 to) {
 }
 
 void Characater::GroundStep() {
-  if (!GameManager::playing) {
+  if (!GameState::playing) {
     StopBody();
     return;
   }
@@ -250,7 +250,7 @@ void Characater::GroundStep() {
 }
 
 void Characater::AircraftStep() {
-  if (!GameManager::playing) {
+  if (!GameState::playing) {
     StopBody();
     return;
   }

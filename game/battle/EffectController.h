@@ -6,7 +6,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Text.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/base/tools/ObjectPool.h"
 
 class EffectController : public engine::Cloneable<EffectController>, public Korvel::Tool::ObjectPoolInterface {
 public:

@@ -9,15 +9,15 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/battle/Bulllet.h"
+#include "game/base/Content.h"
+#include "game/base/tools/Resources.h"
 #include "game/battle/BulletSmokeTrail.h"
+#include "game/battle/Bulllet.h"
 #include "game/battle/CameraController.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
 #include "game/battle/EffectMaterial.h"
 #include "game/battle/EffectText.h"
-#include "game/shell/Content.h"
-#include "game/shell/tools/Resources.h"
 
 namespace {
 

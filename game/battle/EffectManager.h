@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/base/StateBase.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/EffectController.h"
-#include "game/shell/StateBase.h"
-#include "game/shell/tools/ObjectPool.h"
 
 namespace SpecialData {
 enum class Particle : int {

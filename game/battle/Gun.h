@@ -7,9 +7,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
 #include "game/economy/BigDouble.h"
-#include "game/shell/tools/ObjectPool.h"
 
 class Bulllet;
 class Hp;

@@ -4,10 +4,10 @@
 // death, so every hit of one step counts before anything dies.
 #include "engine/core/Coroutine.h"
 #include "engine/core/Object.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/UnitMaterial.h"
 #include "game/economy/BigDouble.h"
-#include "game/shell/tools/ObjectPool.h"
 
 class Hp : public engine::Cloneable<Hp>, public Korvel::Tool::ObjectPoolInterface {
 public:

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct FlameSpec {
+struct FlameDef {
   const char* name;
   engine::Color color;
   engine::RandomRange startSize;
@@ -22,7 +22,7 @@ engine::Gradient FadeOf(engine::Color c) {
   return engine::Gradient({{0, {c.r, c.g, c.b}}, {1, {c.r, c.g, c.b}}}, {{0, 0}, {0.12f, c.a}, {1, 0}});
 }
 
-void Configure(engine::ParticleSystem& ps, const FlameSpec& s, float axisDegrees, const EffectMaterial* material) {
+void Configure(engine::ParticleSystem& ps, const FlameDef& s, float axisDegrees, const EffectMaterial* material) {
   ps.looping = true;
   ps.playOnAwake = true;
   ps.simulationSpace = engine::SimulationSpace::World;
@@ -64,7 +64,7 @@ engine::ParticleSystem* JetExhaustEffect::System(const char* name) const {
 
 void JetExhaustEffect::Build() {
   const engine::Curve flameSize({{0, 0.45f}, {0.2f, 1}, {1, 0}});
-  const FlameSpec specs[] = {
+  const FlameDef defs[] = {
       {kOuterFlame, {1, 0.32f, 0.03f, 0.8f}, {0.55f * width, width}, 34, {0.65f * 0.22f, 0.22f},
        {0.75f * length, length}, 80, 5, 0.15f * width, flameSize},
       {kInnerFlame, {0.25f, 0.8f, 1, 0.95f}, {0.55f * 0.48f * width, 0.48f * width}, 42, {0.65f * 0.13f, 0.13f},
@@ -75,7 +75,7 @@ void JetExhaustEffect::Build() {
   const engine::Vec2 dir = exhaustDirection.SqrLength() > 1e-12f ? exhaustDirection : engine::Vec2{-1, 0};
   const float axis = std::atan2(dir.y, dir.x) * engine::kRad2Deg;
   const auto material = particleMaterial();
-  for (const FlameSpec& s : specs) {
+  for (const FlameDef& s : defs) {
     engine::ParticleSystem* ps = System(s.name);
     if (!ps) {
       auto* obj = scene().CreateObject(s.name, &transform());

@@ -3,8 +3,8 @@
 // pool at the aim marker. It runs every frame; the reload counts down once per frame by the
 // fixed step length.
 #include "engine/physics/Collider2D.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/Bulllet.h"
-#include "game/shell/tools/ObjectPool.h"
 
 class MortarTower : public engine::Cloneable<MortarTower> {
 public:

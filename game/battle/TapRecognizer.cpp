@@ -42,7 +42,7 @@ void TapRecognizer::Update() {
   }
   if (s_first && s_second) {
     s_first = s_second = false;
-    engine::Collider2D* tapped = s_firstCollider;
+    engine::Collider2D* tapped = s_firstCollider.get();
     if (!onTap.Empty()) onTap.Invoke(tapped);
   }
 }

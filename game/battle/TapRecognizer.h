@@ -13,7 +13,7 @@ class TapRecognizer : public engine::Cloneable<TapRecognizer> {
 public:
   float sensitivity = 10;  // pixels of movement per frame that cancel a tap
 
-  static inline engine::Collider2D* s_firstCollider = nullptr;  // where the touch began
+  static inline engine::Ref<engine::Collider2D> s_firstCollider;  // where the touch began (null once gone)
   static inline bool s_first = false;                           // a touch began over a collider
   static inline bool s_second = false;                          // it ended there without moving
   static inline bool s_hasMoved = false;

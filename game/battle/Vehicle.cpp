@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/PrefsStore.h"
-#include "game/shell/Services.h"
+#include "game/base/Services.h"
 
 int Vehicle::gas() const {
   auto* prefs = GameServices::Get().prefs;

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "game/base/Content.h"
+#include "game/base/GameState.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
-#include "game/shell/Content.h"
-#include "game/shell/GameManager.h"
+#include "game/online/Storage.h"
 
 namespace Korvel::system::Currency {
 
@@ -46,7 +47,7 @@ void CurrencyData::Currency::Reset() {
 
 void CurrencyData::Currency::Init() {
   const std::string M = MantissaKey(), E = ExponentKey();
-  auto& doc = GameManager::storage;
+  auto& doc = Storage::main;
   std::string mText, eText;
   if (doc.Has(M)) {
     mText = doc.Get<std::string>(M, "");
@@ -80,8 +81,8 @@ void CurrencyData::Currency::Save() {
   const std::string m = nowCount.MantissaText(), e = nowCount.ExponentText();
   Data::SetString(M, m);
   Data::SetString(E, e);
-  GameManager::storage.Set(M, m);
-  GameManager::storage.Set(E, e);
+  Storage::main.Set(M, m);
+  Storage::main.Set(E, e);
 }
 
 void CurrencyData::Currency::SetAllCount() {

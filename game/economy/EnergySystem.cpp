@@ -8,15 +8,16 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Builder.h"
+#include "game/base/Content.h"
+#include "game/base/GameState.h"
+#include "game/base/SceneUi.h"
+#include "game/base/Services.h"
+#include "game/base/tools/Clock.h"
+#include "game/base/tools/TimeHelper.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/Data.h"
+#include "game/online/Storage.h"
 #include "game/presentation/GuideShow.h"
-#include "game/shell/Content.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/Clock.h"
-#include "game/shell/tools/TimeHelper.h"
 
 using Korvel::Tool::Clock;
 
@@ -53,7 +54,7 @@ void EnergySystem::setNowHp(int v) {
 }
 
 void EnergySystem::Awake() {
-  GameManager::energySystem = this;
+  GameState::energySystem = this;
   Init();
 }
 
@@ -69,7 +70,7 @@ void EnergySystem::OnDestroy() {
   if (subscribed_)
     if (auto* m = CurrencyManager::Instance())
       m->RemoveEvent(type.type, engine::Delegate<void(BigDouble)>(this, &EnergySystem::OnEnergyChanged), &transform());
-  if (GameManager::energySystem == this) GameManager::energySystem = nullptr;
+  if (GameState::energySystem == this) GameState::energySystem = nullptr;
 }
 
 void EnergySystem::Init() {
@@ -78,7 +79,7 @@ void EnergySystem::Init() {
     UpdateShower();
     return;
   }
-  auto& doc = GameManager::storage;
+  auto& doc = Storage::main;
   const bool inDoc = doc.Has("Time");
   std::string text = inDoc ? doc.Get<std::string>("Time", "") : Data::GetString("Time", "");
   const auto now = Clock::Now();
@@ -159,8 +160,8 @@ void EnergySystem::Save() {
   const std::string now = Korvel::Tool::ToJsonDate(Clock::Now());
   Data::SetString("Time", now);
   if (auto* prefs = GameServices::Get().prefs) prefs->SetFloat("TimeCash", timeCash);
-  GameManager::storage.Set("Time", now);
-  GameManager::storage.Set("TimeCash", timeCash);
+  Storage::main.Set("Time", now);
+  Storage::main.Set("TimeCash", timeCash);
 }
 
 void EnergySystem::ShowPanel() {

@@ -7,9 +7,9 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Builder.h"
 #include "engine/ui/RectTransform.h"
+#include "game/base/GameState.h"
+#include "game/base/SceneUi.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/SceneUi.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -75,7 +75,7 @@ void ItemRewardShower::Move() {
       if (auto* m = CurrencyManager::Instance()) m->AddCurrency(reward, category, item);
       Hide();
       timeCash = 0;
-      GameManager::Vibrate(1);
+      GameState::Vibrate(1);
       return;
     }
   }

@@ -9,8 +9,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/economy/CurrencyManager.h"
-#include "game/shell/tools/ObjectPool.h"
 
 // Screen point (reference pixels) of a display: UI objects by their rectangle, world objects
 // through the main camera.

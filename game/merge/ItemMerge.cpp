@@ -2,15 +2,15 @@
 
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/base/GameState.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
-#include "game/merge/LevelEnemyEditor.h"
+#include "game/battle/ProgressBarController.h"
+#include "game/merge/MergeHooks.h"
 #include "game/online/Data.h"
+#include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/Menus.h"
-#include "game/shell/ProgressBarController.h"
-#include "game/shell/Services.h"
 
 void ItemMerge::RemapReferences(const engine::CloneMap& map) {
   selectObj = map.Remap(selectObj);
@@ -19,14 +19,14 @@ void ItemMerge::RemapReferences(const engine::CloneMap& map) {
 }
 
 void ItemMerge::Born(engine::Vec2 start, MergeSoldierData* data, bool _isEnemy) {
-  auto* manager = MergeManager::Instance;
+  auto* manager = MergeBoard::current;
   if (!manager || !data || !data->character) return;
   Select = false;
   gameObject().SetActive(true);
 
   // A fresh unit from the soldier's template, standing under the arena; this item rides on it.
   auto& sc = scene();
-  engine::Transform* arena = manager->root ? &manager->root->transform : nullptr;
+  engine::Transform* arena = manager->UnitParent();
   engine::GameObject* unitObj = sc.Instantiate(data->character->gameObject(), arena, false);
   characater = unitObj->GetComponent<Characater>();
   if (!characater) {
@@ -48,10 +48,9 @@ void ItemMerge::Born(engine::Vec2 start, MergeSoldierData* data, bool _isEnemy) 
     characater->hp = data->hp * MergeHooks::CardHpMultiplier();
     if (characater->gun) characater->gun->damage = data->damage * MergeHooks::CardDamageMultiplier();
   } else {
-    const float h = manager->level ? manager->level->hp : 1.f;
-    const float d = manager->level ? manager->level->damage : 1.f;
-    characater->hp = data->hp * BigDouble(h);
-    if (characater->gun) characater->gun->damage = data->damage * BigDouble(d);
+    const engine::Vec2 scale = manager->EnemyScale();
+    characater->hp = data->hp * BigDouble(scale.x);
+    if (characater->gun) characater->gun->damage = data->damage * BigDouble(scale.y);
   }
 
   const engine::Vec3 ahead{start.x + (_isEnemy ? -1.f : 1.f), start.y, 0};
@@ -77,34 +76,34 @@ void ItemMerge::Born(engine::Vec2 start, MergeSoldierData* data, bool _isEnemy) 
 }
 
 void ItemMerge::Hide() {
-  auto* manager = MergeManager::Instance;
+  auto* manager = MergeBoard::current;
   gameObject().SetActive(false);
   if (!isEnemy && manager) manager->RemoveClickable(this);
   if (characater) {
-    if (manager && manager->root) transform().SetParent(&manager->root->transform, true);
+    if (engine::Transform* parent = manager ? manager->UnitParent() : nullptr) transform().SetParent(parent, true);
     Characater* unit = characater;
     characater = nullptr;
-    if (manager) manager->Remove(unit->isEnemy, unit);
+    if (manager) manager->RemoveUnit(unit->isEnemy, unit);
     // Gone at the end of the frame; inactive at once so it takes no further step.
     unit->gameObject().SetActive(false);
     scene().Destroy(&unit->gameObject());
   }
-  if (MergeManager::selected == this) MergeManager::selected = nullptr;
+  if (MergeBoard::selected == this) MergeBoard::selected = nullptr;
 }
 
 bool ItemMerge::LevelUp() {
-  auto* manager = MergeManager::Instance;
+  auto* manager = MergeBoard::current;
   if (!manager || !characater) return false;
   MergeSoldierData* next = manager->NextLevel(characater->Name);
   if (auto* prefs = GameServices::Get().prefs) prefs->SetInt("Merge", 1);
   if (!next) return false;
   const engine::Vec2 at = characater->transform().position().xy();
   // Hide drops the selection; this item stays the one in hand.
-  const bool wasSelected = MergeManager::selected == this;
+  const bool wasSelected = MergeBoard::selected == this;
   Hide();
   Born(at, next, false);
-  if (wasSelected) MergeManager::selected = this;
-  MergeManager::isSave = true;
+  if (wasSelected) MergeBoard::selected = this;
+  MergeBoard::isSave = true;
   MergeHooks::ShowEffect(MergeEffect::Effect_Merge, engine::Vec3(at));
   return true;
 }
@@ -130,15 +129,15 @@ bool ItemMerge::ClickableChekClick(engine::Vec2 point) {
 }
 
 void ItemMerge::ClickableOnMouseDown(engine::Vec2) {
-  if (MergeManager::selected) return;
-  MergeManager::selected = this;
+  if (MergeBoard::selected) return;
+  MergeBoard::selected = this;
   Select = true;
-  if (auto* m = MergeManager::Instance) m->ShowSelect(this);
+  if (auto* m = MergeBoard::current) m->ShowSelect(this);
 }
 
 void ItemMerge::ClickableOnMouseUp(engine::Vec2) {
-  auto* manager = MergeManager::Instance;
-  ItemMerge* sel = MergeManager::selected;
+  auto* manager = MergeBoard::current;
+  ItemMerge* sel = MergeBoard::selected;
   if (sel == this) {
     Select = false;
     if (manager) manager->Save();  // a plain move is saved
@@ -155,19 +154,16 @@ void ItemMerge::FixedUpdate() {
   if (!characater) return;
   const engine::Vec3 p = characater->transform().position();
   if (sortingGroup) sortingGroup->sortingOrder = static_cast<int>(-100.f * p.y);
-  auto* manager = MergeManager::Instance;
-  if (GameManager::playing || isEnemy || !manager) return;
-  pos.x = engine::Clamp(pos.x, std::min(manager->limitXPlayer.x, manager->limitXPlayer.y),
-                        std::max(manager->limitXPlayer.x, manager->limitXPlayer.y));
-  pos.y = engine::Clamp(pos.y, std::min(manager->limitYPlayer.x, manager->limitYPlayer.y),
-                        std::max(manager->limitYPlayer.x, manager->limitYPlayer.y));
+  auto* manager = MergeBoard::current;
+  if (GameState::playing || isEnemy || !manager) return;
+  pos = manager->KeepInPlayerArea(pos);
   characater->transform().SetPosition({pos.x, pos.y, 0});
 }
 
 void ItemMerge::LateUpdate() {
   if (!Select || !characater) return;
-  auto* manager = MergeManager::Instance;
+  auto* manager = MergeBoard::current;
   if (!manager) return;
-  pos = manager->cashPos.xy();
+  pos = manager->DragPoint();
   characater->transform().SetPosition({pos.x, pos.y, 0});
 }

@@ -2,16 +2,19 @@
 // The board item that carries one live unit: its touch area, drag, merge partner highlight and
 // its place in the player area. Pooled; attached under its unit while the unit lives.
 #include "engine/core/Object.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
-#include "game/merge/MergeManager.h"
-#include "game/shell/tools/ObjectPool.h"
+#include "game/merge/MergeBoard.h"
 
 namespace engine::render {
 class SortingGroup;
 }
 
+class Characater;
+class MergeSoldierData;
+
 class ItemMerge : public engine::Cloneable<ItemMerge>,
-                  public MergeManager::Clickable,
+                  public MergeBoard::Clickable,
                   public Korvel::Tool::ObjectPoolInterface,
                   public IUnitOwner {
 public:

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/merge/MergeManager.h"
-#include "game/shell/Services.h"
 
 void LevelEnemyEditor::Sol::Add(int number) {
   for (;;) {

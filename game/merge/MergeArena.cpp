@@ -9,16 +9,15 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/base/Content.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Hp.h"
+#include "game/battle/ProgressBarController.h"
 #include "game/economy/NameCurrency.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeManager.h"
 #include "game/progress/UpgradeContent.h"
-#include "game/shell/Content.h"
-#include "game/shell/Menus.h"
-#include "game/shell/ProgressBarController.h"
 
 namespace {
 
@@ -208,7 +207,7 @@ MergeArenaContent MergeArenaContent::Load(const std::filesystem::path& contentDi
   n.Finish();
 
   ReadSoldiers(c, contentDir);
-  c.units = LoadUnitSpecs(contentDir / kUnitsFile);
+  c.units = LoadUnitDefs(contentDir / kUnitsFile);
   c.tracks = LoadUpgradeTracks(contentDir, kUpgradesFile);
 
   // Cross-file checks, so a broken reference stops the start-up instead of a battle.
@@ -259,15 +258,15 @@ MergeManager* BuildMergeArena(engine::Scene& scene, const MergeArenaContent& con
   GameObject* templates = scene.CreateObject("MergeTemplates");
   templates->SetActive(false);
   std::map<std::string, Characater*> unitTemplates;
-  for (auto& spec : content.units) {
-    GameObject* t = BuildUnitTemplate(scene, spec);
+  for (auto& def : content.units) {
+    GameObject* t = BuildUnitTemplate(scene, def);
     t->transform.SetParent(&templates->transform, false);
     auto* unit = t->GetComponent<Characater>();
     // The bar rides just over the body's top; its side's colour is painted at each birth.
     HealthBarLook look;
     if (unit->body) look.position = {0, unit->body->size.y * (1 - unit->body->sprite.pivot.y) + 0.1f};
     unit->progesbar = BuildHealthBar(scene, &t->transform, false, look)->GetComponent<ProgressBarController>();
-    unitTemplates[spec.name] = unit;
+    unitTemplates[def.name] = unit;
   }
 
   GameObject* managerObj = scene.CreateObject("MergeManager");

@@ -9,7 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
-#include "game/battle/UnitSpec.h"
+#include "game/battle/UnitDef.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/progress/UpgradeData.h"
 
@@ -18,7 +18,7 @@ class MergeManager;
 struct MergeArenaContent {
   struct Item {
     std::string name;  // record name
-    std::string unit;  // unit spec name
+    std::string unit;  // unit definition name
     BigDouble hp, damage;
   };
   struct CategoryContent {
@@ -60,7 +60,7 @@ struct MergeArenaContent {
   std::vector<int> cupStatrter;
 
   std::vector<CategoryContent> categories;
-  std::vector<UnitSpec> units;
+  std::vector<UnitDef> units;
   std::vector<UpgradeData> tracks;
 
   // Reads and checks all four files; a ContentError names the file and the path inside it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "game/base/GameState.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/battle/Hp.h"
@@ -11,7 +12,6 @@
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
-#include "game/shell/GameManager.h"
 
 // ===================== searches =====================
 
@@ -83,16 +83,16 @@ void MergeManager::Remove(bool isEnemySide, Characater* unit) { (isEnemySide ? e
 // ===================== the fight =====================
 
 void MergeManager::StartWar() {
-  if (GameManager::playing) return;
+  if (GameState::playing) return;
   manageSodier = false;
-  GameManager::merge = true;
-  GameManager::playing = true;
+  GameState::merge = true;
+  GameState::playing = true;
   lastOutcome.clear();
   ResetBasesHp();
   enemy.FindTarget();
   friend_.FindTarget();
   MergeHooks::PanelShowGamePlay(*this);
-  GameManager::SetState(GameManagerState::GamePlay_Merge);
+  GameState::SetState(GameManagerState::GamePlay_Merge);
   MergeHooks::PlaySound(MergeSound::Start_GamePlay);
   Analytics::Instance().NewDesignEvent("Merge:Play");
   Analytics::Instance().NewProgressionEvent(IAnalytics::ProgressionStatus::Start, "Level");
@@ -133,7 +133,7 @@ void MergeManager::UpdateBasesHp() {
 }
 
 void MergeManager::FixedUpdate() {
-  if (!GameManager::playing) return;
+  if (!GameState::playing) return;
   enemy.Fire();
   friend_.Fire();
   enemy.UpdateHp();
@@ -158,10 +158,10 @@ void MergeManager::AddReward(const BigDouble& amount, engine::Vec2 pos) {
 }
 
 void MergeManager::WinGame() {
-  if (!GameManager::playing) return;
+  if (!GameState::playing) return;
   Analytics::Instance().NewDesignEvent("Merge:Win");
   Analytics::Instance().NewProgressionEvent(IAnalytics::ProgressionStatus::Complete, "Level");
-  GameManager::playing = false;
+  GameState::playing = false;
   lastOutcome = "win";
   enemy.Clear();
   scene().time.timeScale = 1;
@@ -170,8 +170,8 @@ void MergeManager::WinGame() {
 }
 
 void MergeManager::LoseGame() {
-  if (!GameManager::playing) return;
-  GameManager::playing = false;
+  if (!GameState::playing) return;
+  GameState::playing = false;
   lastOutcome = "lose";
   scene().time.timeScale = 1;
   StartCoroutine(LoseRoutine());
@@ -217,10 +217,10 @@ void MergeManager::ClaimRewardLose(bool x2) { Claim(loseReward, x2); }
 
 void MergeManager::Claim(const std::vector<CurrencyManager::CurrencyNeeded>& list, bool x2) {
   // A claim belongs to a finished battle; a second press of the result button pays nothing.
-  if (GameManager::playing || manageSodier) return;
+  if (GameState::playing || manageSodier) return;
   Show();
   cashReward = BuildReward(list);
-  GameManager::SetState(GameManagerState::Game_Merge);
+  GameState::SetState(GameManagerState::Game_Merge);
   auto* cm = CurrencyManager::Instance();
   const engine::Vec3 from = MergeHooks::ResultMenuButtonPosition(*this);
   if (cm)

@@ -6,21 +6,21 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Content.h"
+#include "game/base/GameState.h"
+#include "game/base/Services.h"
+#include "game/base/tools/Resources.h"
 #include "game/battle/BattleField.h"
 #include "game/battle/Characater.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/RewardShower.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
-#include "game/economy/CurrencyManager.h"
-#include "game/economy/RewardShower.h"
-#include "game/presentation/SoundController.h"
-#include "game/shell/tools/Resources.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
-#include "game/shell/Content.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
+#include "game/presentation/SoundController.h"
 
 // ===================== the battle file =====================
 
@@ -104,7 +104,7 @@ MergeBattleRun::MergeBattleRun(const std::filesystem::path& contentDir, const Me
     : setup_(setup), prefs_(engine::platform::PrefsStore::OpenInMemory()) {
   // A fresh game state, as a new game starts from: nothing of an earlier game in this process
   // (its registered resources, its reward display, its sound) takes part in the battle.
-  GameManager::ResetStatics();
+  GameState::Reset();
   Data::ResetStatics();
   Storage::ResetStatics();
   CurrencyManager::ResetStatics();
@@ -149,12 +149,12 @@ MergeBattleRun::MergeBattleRun(const std::filesystem::path& contentDir, const Me
 }
 
 MergeBattleRun::~MergeBattleRun() {
-  GameManager::playing = false;
+  GameState::playing = false;
   scene_.reset();
   engine::Scene::SetCurrent(nullptr);
   GameServices::Get().prefs = nullptr;
   MergeManager::ResetStatics();
-  GameManager::ResetStatics();
+  GameState::Reset();
 }
 
 void MergeBattleRun::Start() {
@@ -168,7 +168,7 @@ void MergeBattleRun::Start() {
 bool MergeBattleRun::over() const {
   // Whole steps of 0.02 s up to maxSeconds, counted without the float step's rounding.
   const auto most = static_cast<long long>(std::ceil(setup_.maxSeconds * 50 - 1e-6));
-  return started_ && (!GameManager::playing || steps_ >= most);
+  return started_ && (!GameState::playing || steps_ >= most);
 }
 
 bool MergeBattleRun::Step() {
@@ -188,7 +188,7 @@ MergeBattleOutcome MergeBattleRun::Run() {
 
 MergeBattleOutcome MergeBattleRun::Outcome() const {
   MergeBattleOutcome o;
-  o.outcome = !GameManager::playing && started_ && !arena_->lastOutcome.empty() ? arena_->lastOutcome : "unfinished";
+  o.outcome = !GameState::playing && started_ && !arena_->lastOutcome.empty() ? arena_->lastOutcome : "unfinished";
   o.steps = steps_;
   o.gameSeconds = static_cast<double>(steps_) * 0.02;  // kStep, without its float rounding
   if (arena_->friendBase) o.friendBaseHp = arena_->friendBase->nowHp.ToString();

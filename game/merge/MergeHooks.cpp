@@ -1,19 +1,19 @@
 #include "game/merge/MergeHooks.h"
 
 #include "engine/core/Log.h"
+#include "game/base/GameState.h"
+#include "game/base/SceneUi.h"
 #include "game/battle/EffectManager.h"
+#include "game/battle/GameOver.h"
+#include "game/battle/Win.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
 #include "game/presentation/GuideShow.h"
-#include "game/presentation/TutorialNext.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/GameOver.h"
-#include "game/shell/Menus.h"
-#include "game/shell/Win.h"
 #include "game/presentation/SoundController.h"
+#include "game/presentation/TutorialNext.h"
 
 namespace MergeHooks {
 
@@ -66,12 +66,12 @@ void TutorialNext(MergeTutorialStep step) { ::TutorialNext(static_cast<int>(step
 // The battle's fee goes through the energy meter. A scene without one (tests of the board
 // alone) fights for free, and says so.
 bool PayBattleFee(int fee) {
-  if (auto* energy = GameManager::energySystem) return energy->Use(fee);
+  if (auto* energy = GameState::energySystem.get()) return energy->Use(fee);
   engine::log::Info("Merge: battle fee " + std::to_string(fee) + " not taken: no energy meter");
   return true;
 }
 void ShowEnergyPanel() {
-  if (auto* energy = GameManager::energySystem) energy->ShowPanel();
+  if (auto* energy = GameState::energySystem.get()) energy->ShowPanel();
 }
 
 // The Win / GameOver screens show the rewards and call `close` from their button (x2 after the
@@ -117,7 +117,7 @@ void PlaySound(MergeSound sound) {
   if (SoundController::IsInitialized()) SoundController::instance->Play(static_cast<int>(sound));
 }
 void ShowEffect(MergeEffect effect, engine::Vec3 position) {
-  if (auto* e = GameManager::effect) e->Show(static_cast<int>(effect), position.xy());
+  if (auto* e = GameState::effect.get()) e->Show(static_cast<int>(effect), position.xy());
 }
 // The field flight display flies the currency's icon; a scene without one (tests of the board
 // alone) lands it at once.
@@ -129,7 +129,7 @@ void FlyKillReward(int currencyType, engine::Vec3 from, engine::Vec3 to, std::fu
   }
   auto* cm = CurrencyManager::instance;
   auto* currency = cm ? cm->GetCurrency(currencyType) : nullptr;
-  shower->Show(Menus::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from.xy(), to.xy(), std::move(landed));
+  shower->Show(SceneUi::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from.xy(), to.xy(), std::move(landed));
 }
 // The new-soldier banner of the merge screens; without them nothing is shown.
 void ShowNewSoldier(const Characater& unit) {

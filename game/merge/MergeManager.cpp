@@ -6,17 +6,17 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/Camera.h"
-#include "game/economy/EnergySystem.h"
+#include "game/base/GameState.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/battle/Hp.h"
 #include "game/battle/TargetSearch.h"
+#include "game/economy/EnergySystem.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/online/Analytics.h"
 #include "game/online/Storage.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ void MergeManager::SoldierType::BuildGrid() {
   for (size_t i = 0; i < characaters.size(); ++i) {
     const Characater* c = characaters[i];
     const engine::Vec2 p = PositionOf(c);
-    gridEntries_[i] = {p.x, p.y, static_cast<int>(i), GameManager::playing && c->model == Characater::Model::Ground};
+    gridEntries_[i] = {p.x, p.y, static_cast<int>(i), GameState::playing && c->model == Characater::Model::Ground};
   }
   grid_.Build(gridEntries_);
   gridAt_ = scene->time.fixedTime;
@@ -215,6 +215,15 @@ void MergeManager::SoldierType::StartGame() {
 
 // ===================== MergeManager: board =====================
 
+engine::Vec2 MergeManager::EnemyScale() const {
+  return level ? engine::Vec2{level->hp, level->damage} : engine::Vec2{1, 1};
+}
+
+engine::Vec2 MergeManager::KeepInPlayerArea(engine::Vec2 p) const {
+  return {engine::Clamp(p.x, std::min(limitXPlayer.x, limitXPlayer.y), std::max(limitXPlayer.x, limitXPlayer.y)),
+          engine::Clamp(p.y, std::min(limitYPlayer.x, limitYPlayer.y), std::max(limitYPlayer.x, limitYPlayer.y))};
+}
+
 MergeManager::MergeManager() = default;
 
 MergeManager::~MergeManager() = default;
@@ -223,6 +232,7 @@ void MergeManager::ResetStatics() {
   selected = nullptr;
   isSave = false;
   Instance = nullptr;
+  current = nullptr;
 }
 
 void MergeManager::Awake() {
@@ -237,10 +247,12 @@ void MergeManager::OnDestroy() {
   StateBase::OnDisable();
   if (IBattleField::Current() == this) IBattleField::SetCurrent(nullptr);
   if (Instance == this) Instance = nullptr;
+  if (current == this) current = nullptr;
 }
 
 void MergeManager::Init() {
   Instance = this;
+  current = this;
   IBattleField::SetCurrent(this);
   delayEffectDamage = Hp::kFlashSeconds;
   if (root) {
@@ -257,7 +269,7 @@ void MergeManager::Init() {
     level->DeleteGame();
   }
   // The meter knows the fee when there is one.
-  if (auto* energy = GameManager::energySystem) startFee = energy->startFee;
+  if (auto* energy = GameState::energySystem.get()) startFee = energy->startFee;
   firstSpawnIndex = 0;
   manageSodier = true;
   sellect(false);
@@ -295,7 +307,7 @@ void MergeManager::Show() {
   for (Hp* base : {friendBase, enemyBase})
     if (base && base->progesbar) base->progesbar->gameObject().SetActive(false);
   MergeHooks::PanelShowMain(*this);
-  GameManager::merge = true;
+  GameState::merge = true;
 }
 
 void MergeManager::Hide() {
@@ -357,7 +369,7 @@ void MergeManager::Save() { SaveArmy(false); }
 
 void MergeManager::SaveArmy(bool allowEmpty) {
   // During a battle, and until its reward is claimed, the board is not the army.
-  if (!manageSodier || GameManager::playing) return;
+  if (!manageSodier || GameState::playing) return;
   if (friend_.count == 0 && !allowEmpty) return;
   std::vector<SoldierSaveData> army;
   army.reserve(friend_.characaters.size());
@@ -372,7 +384,7 @@ void MergeManager::SaveArmy(bool allowEmpty) {
     storage->Save(merge_save::kArmyKey, json);
     storage->Save(merge_save::kProfileKey, merge_save::ProfileToJson(profile));
   }
-  GameManager::SaveData();
+  GameState::SaveData();
   ShowCapacity();
 }
 
@@ -409,7 +421,7 @@ void MergeManager::MakeItem() {
     poolItemFriend.EmptyObject()->Born(GetRandomPos(), next, false);
     price.Use("Merge", "MakeItem");
     Save();
-    GameManager::Vibrate(2);
+    GameState::Vibrate(2);
   } else {
     MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
   }
@@ -505,7 +517,7 @@ engine::Vec2 MergeManager::GetRandomPosEnemy() {
 // ===================== touch =====================
 
 void MergeManager::LateUpdate() {
-  if (GameManager::playing || !manageSodier) return;
+  if (GameState::playing || !manageSodier) return;
   HandleTouch();
 }
 

@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/base/GameState.h"
+#include "game/base/StateBase.h"
+#include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
 #include "game/battle/UnitGrid.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/merge/MergeBoard.h"
 #include "game/merge/MergeHooks.h"
 #include "game/merge/MergeSave.h"
-#include "game/merge/MergeSoldierData.h"
+#include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/StateBase.h"
-#include "game/shell/tools/ObjectPool.h"
 
 class Hp;
 class Characater;
@@ -36,17 +37,9 @@ struct MergeDataEnemy {
   std::vector<Soldier> soldiers;
 };
 
-class MergeManager : public StateBase, public IBattleField {
+class MergeManager : public StateBase, public IBattleField, public MergeBoard {
 public:
-  // Everything the board's touch handling talks to.
-  class Clickable {
-  public:
-    virtual ~Clickable() = default;
-    virtual bool ClickableChekClick(engine::Vec2 pos) = 0;
-    virtual void ClickableOnMouseDown(engine::Vec2 pos) = 0;
-    virtual void ClickableOnMouseUp(engine::Vec2 pos) = 0;
-    virtual void ClickableOnMouse(engine::Vec2 pos) = 0;
-  };
+  using Clickable = MergeBoard::Clickable;
 
   struct Category {
     std::string name;
@@ -139,8 +132,7 @@ public:
   Korvel::Tool::ObjectPool<ItemMerge> poolItemEnemy;
 
   // ---- touch and selection ----
-  static inline ItemMerge* selected = nullptr;
-  static inline bool isSave = false;
+  // selected and isSave are MergeBoard's.
   bool sellect() const { return _sellect; }
   void sellect(bool value);
   bool manageSodier = true;
@@ -190,7 +182,7 @@ public:
   void Load();
   // Writes the army, unless the player's side is empty (a board emptied by a battle or by
   // clearing is not the army).
-  void Save();
+  void Save() override;
   // Writes the army even when it is empty: the player sold the last soldier.
   void SaveArmy(bool allowEmpty);
   void ReMakeSoldeirs() { Load(); }
@@ -199,10 +191,16 @@ public:
   MergeSoldierData* GetNextSpawnItem();
   MergeSoldierData* GetRandomEnemy();
   MergeSoldierData* FindChar(const std::string& name) const;
-  MergeSoldierData* NextLevel(const std::string& unitName) const;
-  void AddClickable(Clickable* c);
-  void RemoveClickable(Clickable* c);
-  void ShowSelect(ItemMerge* item);
+  MergeSoldierData* NextLevel(const std::string& unitName) const override;
+  void AddClickable(Clickable* c) override;
+  void RemoveClickable(Clickable* c) override;
+  void ShowSelect(ItemMerge* item) override;
+  // ---- what board items ask (MergeBoard) ----
+  void RemoveUnit(bool isEnemySide, Characater* unit) override { Remove(isEnemySide, unit); }
+  engine::Transform* UnitParent() const override { return root ? &root->transform : nullptr; }
+  engine::Vec2 EnemyScale() const override;
+  engine::Vec2 KeepInPlayerArea(engine::Vec2 p) const override;
+  engine::Vec2 DragPoint() const override { return cashPos.xy(); }
   void ClearSelect();
   void CancelSellect();
   engine::Vec2 GetRandomPos();

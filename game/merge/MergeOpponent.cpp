@@ -9,7 +9,7 @@
 #include "game/merge/MergeManager.h"
 
 engine::Coroutine MergeManager::Play() {
-  if (searching_ || matchFinding || GameManager::playing) co_return;
+  if (searching_ || matchFinding || GameState::playing) co_return;
   MergeHooks::TutorialNext(MergeTutorialStep::First_Attack);
   if (!MergeHooks::PayBattleFee(startFee)) {
     MergeHooks::ShowEnergyPanel();
@@ -48,7 +48,7 @@ engine::Coroutine MergeManager::MakeLevelEnemy() {
     if (savedProfile) other = merge_save::SanitizeProfile(*savedProfile);
   }
   // The search may have outlived a return to another screen; a battle started meanwhile wins.
-  if (GameManager::playing) {
+  if (GameState::playing) {
     searching_ = false;
     co_return;
   }
@@ -127,7 +127,7 @@ nlohmann::json MergeManager::Snapshot() const {
     army.push_back({{"name", c->data ? c->data->name : std::string()}, {"x", p.x}, {"y", p.y}});
   }
   j["army"] = army;
-  if (matchFinding || GameManager::playing || enemy.count > 0) {
+  if (matchFinding || GameState::playing || enemy.count > 0) {
     auto units = nlohmann::json::array();
     for (Characater* c : enemy.characaters) {
       if (!c) continue;
@@ -140,7 +140,7 @@ nlohmann::json MergeManager::Snapshot() const {
   } else {
     j["opponent"] = nullptr;
   }
-  j["battle"] = {{"playing", GameManager::playing && !manageSodier},
+  j["battle"] = {{"playing", GameState::playing && !manageSodier},
                  {"outcome", lastOutcome},
                  {"totalReward", totalReward.ToString()}};
   return j;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/battle/ResultScreen.h"
 #include "game/economy/NameCurrency.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/LevelEnemyEditor.h"
@@ -12,7 +13,6 @@
 #include "game/merge/MergeSave.h"
 #include "game/merge/MergeUpgradePanel.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/ResultScreen.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/base/StateBase.h"
 #include "game/economy/BigDouble.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeHooks.h"
-#include "game/shell/StateBase.h"
 
 class MergeManager;
 class MergeUpgradePanel;

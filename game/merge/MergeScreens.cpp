@@ -8,7 +8,10 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Builder.h"
+#include "game/base/SceneUi.h"
 #include "game/battle/Characater.h"
+#include "game/battle/GameOver.h"
+#include "game/battle/Win.h"
 #include "game/economy/NameCurrency.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeHooks.h"
@@ -16,14 +19,11 @@
 #include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
 #include "game/merge/MergeUpgradePanel.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/LanguageKeys.h"
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeSingle.h"
-#include "game/shell/GameOver.h"
-#include "game/shell/Menus.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Win.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -39,7 +39,7 @@ using SpecialData::Language::Default;
 namespace MergeScreens {
 
 std::string DefaultText(int key) {
-  std::string s = Menus::Text(key);
+  std::string s = ::DefaultText(key);
   if (!s.empty()) return s;
   // The captions these screens show, for runs without the language tables.
   static const std::map<int, std::string> persian = {
@@ -62,7 +62,7 @@ std::string DefaultText(int key) {
 }
 
 std::string UiText(const std::string& key, const std::string& fallback) {
-  if (auto* lang = LanguageController::instance) {
+  if (auto* lang = LanguageController::instance.get()) {
     std::string s = lang->GetUiText(key);
     if (!s.empty() && s != key) return s;
   }
@@ -70,7 +70,7 @@ std::string UiText(const std::string& key, const std::string& fallback) {
 }
 
 std::string SoldierName(const std::string& name) {
-  if (auto* lang = LanguageController::instance) return lang->GetMergeName(name);
+  if (auto* lang = LanguageController::instance.get()) return lang->GetMergeName(name);
   return name;
 }
 
@@ -92,7 +92,7 @@ using MergeScreens::UiText;
 std::string Text(Default d) { return DefaultText(static_cast<int>(d)); }
 
 engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
-  return Menus::SpriteOr(name, fallback);
+  return SceneUi::SpriteOr(name, fallback);
 }
 
 // A rectangle in the parent's pixels (from its top-left) whose pivot is its centre, so a scale

@@ -2,8 +2,8 @@
 
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeScreens.h"
-#include "game/merge/MergeSoldierData.h"
 #include "game/presentation/SoundController.h"
+#include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeSingle.h"
 

@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "game/shell/StateBase.h"
+#include "game/base/StateBase.h"
 
 class MergeManager;
 class UpgradeSingle;

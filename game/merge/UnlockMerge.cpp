@@ -4,10 +4,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/Services.h"
 
 namespace {
 

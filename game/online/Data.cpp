@@ -6,9 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
-#include "game/economy/CurrencyManager.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/StringCompressor.h"
+#include "game/base/Services.h"
+#include "game/base/tools/StringCompressor.h"
 
 using Korvel::Compress::String::StringCompressor;
 
@@ -126,12 +125,11 @@ std::string Data::ParamsJson() const {
   return arr.dump();
 }
 
-void Data::Save() {
+void Data::Save(int gem) {
   engine::log::Info("---> Save Data");
   DataServer ds;
   ds.score = 0;
-  ds.gem = 0;
-  if (auto* cm = Korvel::system::Currency::CurrencyManager::Instance()) ds.gem = cm->CountCurrency("Gem").ToInt();
+  ds.gem = gem;
   ds.saveData = StringCompressor::CompressString(ParamsJson());
   nlohmann::ordered_json j;
   j["score"] = ds.score;

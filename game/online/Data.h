@@ -41,7 +41,8 @@ public:
   int GetInt(const std::string& _key, int _DefaultValue);
   float GetFloat(const std::string& _key, float _DefaultValue);
   int Find(const std::string& _key);
-  void Save();
+  // gem: the player's gem count, recorded beside the list (the caller knows the currencies).
+  void Save(int gem);
   void LoadLocal(bool _LoadScene);
   void LoadGameData(const std::string& _data);
   void LoadTest() { LoadGameData(kDefaultText); }

@@ -1,5 +1,7 @@
 #include "game/online/Storage.h"
 
+Storage::StorageData Storage::main;
+
 Storage* Storage::Instance() {
   if (instance_) return instance_;
   auto* scene = engine::Scene::Current();

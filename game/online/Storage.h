@@ -50,9 +50,15 @@ public:
   std::vector<StorageRecord> storage;      // the cache reads use
   std::vector<StorageRecord> saveStorage;  // waiting for upload
 
+  // The shared document "Main" (Storage::main in the shell).
+  static StorageData main;
+
   // The Storage of the game-server connection; made on first use when the scene has none.
   static Storage* Instance();
-  static void ResetStatics() { instance_ = nullptr; }
+  static void ResetStatics() {
+    instance_ = nullptr;
+    main = StorageData();
+  }
 
   void Save(const std::string& key, const nlohmann::ordered_json& value);
   bool Exist(const std::string& key) const;

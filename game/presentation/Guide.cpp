@@ -7,8 +7,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Builder.h"
 #include "engine/ui/Image.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/tools/Resources.h"
+#include "game/base/SceneUi.h"
+#include "game/base/tools/Resources.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -172,7 +172,7 @@ Guide* LiveGuide() {
     auto* copy = g->scene().Instantiate(g->gameObject());
     copy->name = Guide::kResourceName;
     copy->SetActive(true);
-    g = Guide::instance = copy->GetComponent<Guide>();
+    Guide::instance = g = copy->GetComponent<Guide>();
   }
   return g;
 }

@@ -16,8 +16,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/shell/tools/ObjectPool.h"
-#include "game/shell/tools/Singleton.h"
+#include "game/base/tools/ObjectPool.h"
+#include "game/base/tools/Singleton.h"
 
 // One floating message. Its animator has the states "Show" (floats up) and "ShowDown" (floats
 // down, for points near the top); both end with the animation event "Hide". The clips' colour

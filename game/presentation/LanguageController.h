@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "game/base/tools/Singleton.h"
 #include "game/presentation/LanguageData.h"
 #include "game/presentation/LanguageKeys.h"
-#include "game/shell/tools/Singleton.h"
 
 namespace Korvel::system::Language {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 namespace Korvel::system::Language {
 

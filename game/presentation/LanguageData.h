@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/online/SaveNumber.h"
 #include "game/presentation/LanguageKeys.h"
-#include "game/shell/tools/SaveNumber.h"
 
 namespace Korvel::system::Language {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
-#include "game/shell/Content.h"
-#include "game/shell/Services.h"
+#include "game/base/Content.h"
+#include "game/base/Services.h"
 
 namespace Korvel::Client::Sound {
 

@@ -8,7 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Mixer.h"
-#include "game/shell/tools/Singleton.h"
+#include "game/base/tools/Singleton.h"
 
 namespace SpecialData::Sound {
 enum class Category : int { Sfx = 0, Music = 1 };

@@ -10,11 +10,11 @@
 #include "engine/ui/Builder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/base/Content.h"
+#include "game/base/SceneUi.h"
 #include "game/presentation/Guide.h"
 #include "game/presentation/TutorialController.h"
 #include "game/presentation/TutorialManager.h"
-#include "game/shell/Content.h"
-#include "game/shell/SceneUi.h"
 
 using engine::GameObject;
 using engine::Rect;

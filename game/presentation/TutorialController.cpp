@@ -23,5 +23,5 @@ void TutorialController::OnEnable() {
 
 void TutorialController::OnDisable() {
   // At the end of a run the manager may already be gone.
-  if (auto* manager = TutorialManager::instance) manager->RemoveAction(this);
+  if (auto* manager = TutorialManager::instance.get()) manager->RemoveAction(this);
 }

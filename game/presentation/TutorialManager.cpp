@@ -21,7 +21,7 @@ const char* TutorialName(int step) {
 }  // namespace SpecialData
 
 TutorialManager* TutorialManager::Get() {
-  if (instance) return instance;
+  if (instance) return instance.get();
   auto* scene = engine::Scene::Current();
   return scene ? scene->FindObjectOfType<TutorialManager>(true) : nullptr;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
-#include "game/shell/tools/Singleton.h"
+#include "game/base/tools/Singleton.h"
 
 namespace SpecialData {
 

@@ -5,9 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/online/Analytics.h"
 #include "game/progress/UpgradeSingle.h"
-#include "game/shell/Services.h"
 
 namespace {
 int Stored() {

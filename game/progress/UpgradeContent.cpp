@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "game/base/Content.h"
 #include "game/economy/NameCurrency.h"
 #include "game/progress/UpgradeSetData.h"
-#include "game/shell/Content.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
-#include "game/merge/MergeSoldierData.h"
+#include "game/base/GameState.h"
+#include "game/base/Services.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
+#include "game/online/Storage.h"
+#include "game/progress/MergeSoldierData.h"
 
 std::string CurrentEraStageText() {
   // Era 0, stage 0: the era manager replaces this with its saveString once eras exist.
@@ -66,7 +67,7 @@ void UpgradeData::allowUpgrade(bool value) {
 
 void UpgradeData::Init() {
   const std::string key = KeyIndex();
-  auto& doc = GameManager::storage;
+  auto& doc = Storage::main;
   if (doc.Has(key)) {
     const auto record = doc.Get<nlohmann::ordered_json>(key, nlohmann::ordered_json());
     const auto whole = [&](const char* field) -> const nlohmann::ordered_json* {
@@ -100,7 +101,7 @@ void UpgradeData::Save() {
   nlohmann::ordered_json record = nlohmann::ordered_json::object();
   record["index"] = index;
   record["indexShow"] = indexShowed;
-  GameManager::storage.Set(key, record);
+  Storage::main.Set(key, record);
 }
 
 bool UpgradeData::LevelUp() {

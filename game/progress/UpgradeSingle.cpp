@@ -1,11 +1,11 @@
 #include "game/progress/UpgradeSingle.h"
 
 #include "engine/render/Camera.h"
+#include "game/base/GameState.h"
 #include "game/economy/RewardShower.h"
-#include "game/merge/MergeSoldierData.h"
+#include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
-#include "game/shell/GameManager.h"
 
 void UpgradeSingle::Show(UpgradeData* track) {
   data = track;
@@ -62,7 +62,7 @@ void UpgradeSingle::Upgrade() {
   }
   if (data->LevelUp()) {
     Show(data);
-    GameManager::SaveData();
+    GameState::SaveData();
   } else {
     UpgradeHooks::ShowMessage(kNoGoldMessage, ButtonPosition());
   }

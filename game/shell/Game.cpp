@@ -5,6 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataDir.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameLimiter.h"
 #include "engine/render/RenderSystem.h"
@@ -13,18 +17,21 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/TextService.h"
 #include "engine/ui/UISystem.h"
-#include "engine/platform/DataDir.h"
-#include "engine/platform/Device.h"
-#include "engine/platform/PrefsStore.h"
-#include "engine/platform/Settings.h"
+#include "game/base/Content.h"
+#include "game/base/SceneUi.h"
+#include "game/base/Services.h"
+#include "game/base/tools/EventManager.h"
+#include "game/base/tools/Resources.h"
+#include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/TapRecognizer.h"
 #include "game/economy/CurrencyManager.h"
-#include "game/merge/MergeArena.h"
-#include "game/merge/MergeScreens.h"
-#include "game/merge/MergeManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
+#include "game/merge/MergeArena.h"
+#include "game/merge/MergeManager.h"
+#include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
@@ -33,14 +40,8 @@
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/progress/UpgradeHooks.h"
-#include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/EventManager.h"
-#include "game/shell/tools/Resources.h"
-#include "game/shell/tools/TimeHelper.h"
 
 #ifndef LASHKAR_CONTENT_DIR
 #define LASHKAR_CONTENT_DIR "content"
@@ -88,11 +89,14 @@ void Game::ResetStatics() {
   EnergySystem::ResetStatics();
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
+  TapRecognizer::ResetStatics();
   PlayerEvents::Reset();
 }
 
 bool Game::Boot() {
   ResetStatics();
+  // A full save below the shell is the game manager's.
+  GameState::saveAll = [] { GameManager::SaveData(); };
   // Where the player's data lives.
   if (!options_.dataDir.empty()) {
     std::error_code ec;
@@ -298,7 +302,7 @@ nlohmann::json Game::Snapshot() const {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
-  if (auto* e = GameManager::energySystem)
+  if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);

@@ -2,61 +2,35 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "game/base/Services.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
-#include "game/online/Analytics.h"
+#include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
+#include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/MainMenu.h"
-#include "game/shell/Services.h"
 
-const std::array<std::string, 12> GameManager::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
-Storage::StorageData GameManager::storage;
+namespace {
+// What the player-data list records as the player's gems.
+int GemCount() {
+  auto* cm = Korvel::system::Currency::CurrencyManager::Instance();
+  return cm ? cm->CountCurrency("Gem").ToInt() : 0;
+}
+}  // namespace
 
 void GameManager::ResetStatics() {
-  playing = false;
-  action.Clear();
-  state = State::MainMenu;
-  merge = false;
-  energySystem = nullptr;
-  mergeManager = nullptr;
-  shake = nullptr;
-  effect = nullptr;
-  tutorial = nullptr;
-  mainMenu = nullptr;
-  setting = nullptr;
+  GameState::Reset();
   storage = Storage::StorageData();
   instance_ = nullptr;
 }
 
-void GameManager::SetState(State _state) {
-  state = _state;
-  engine::log::Info(std::string("state _ ") + StateName(_state));
-  if (!action.Empty()) action.Invoke(_state);
-}
-
-void GameManager::SetStateSilent(State _state) {
-  state = _state;
-  if (!action.Empty()) action.Invoke(_state);
-}
-
 void GameManager::SaveData() {
-  if (auto* d = Data::instance()) d->Save();
+  if (auto* d = Data::instance()) d->Save(GemCount());
   if (energySystem) energySystem->Save();
-}
-
-void GameManager::Vibrate(int level) {
-  auto* device = GameServices::Get().device;
-  if (!device) return;
-  switch (level) {
-    case 0: device->Vibrate(engine::platform::Vibration::Light); break;
-    case 1: device->Vibrate(engine::platform::Vibration::Medium); break;
-    case 2: device->Vibrate(engine::platform::Vibration::Heavy); break;
-    default: break;
-  }
 }
 
 void GameManager::Awake() {
@@ -113,7 +87,7 @@ void GameManager::UpdateAction(State _state) {
     case State::MainMenu:
       if (save) {
         save = false;
-        if (auto* d = Data::instance()) d->Save();
+        if (auto* d = Data::instance()) d->Save(GemCount());
       }
       engine::log::Info(std::to_string(1080) + "+" + std::to_string(1920));
       break;

@@ -1,5 +1,6 @@
 #include "game/shell/MainMenu.h"
 
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageKeys.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
@@ -27,7 +28,7 @@ void MainMenu::Init() {
 void MainMenu::StartGame() { GameManager::SetState(State::GamePlay); }
 
 void MainMenu::ShowSetting() {
-  SettingPage* page = GameManager::setting;
+  SettingPage* page = GameManager::setting.get();
   if (!page) page = scene().FindObjectOfType<SettingPage>(true);
   if (page) page->Show();
 }
@@ -69,7 +70,7 @@ void MainMenu::SetHeader(const std::string& title) {
   if (title_txt) title_txt->text = title;
 }
 
-void MainMenu::SetTitle(int key) { SetHeader(Menus::Text(key)); }
+void MainMenu::SetTitle(int key) { SetHeader(DefaultText(key)); }
 
 void MainMenu::UpdateAction(State state) {
   auto show = [](engine::GameObject* o, bool on) {

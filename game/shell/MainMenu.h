@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "game/shell/StateBase.h"
+#include "game/base/StateBase.h"
 
 class MainMenu : public StateBase {
 public:

@@ -7,16 +7,16 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Builder.h"
+#include "game/base/SceneUi.h"
+#include "game/base/Services.h"
+#include "game/battle/GameOver.h"
+#include "game/battle/ProgressBarController.h"
+#include "game/battle/Win.h"
 #include "game/economy/NameCurrency.h"
-#include "game/presentation/LanguageController.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageKeys.h"
-#include "game/shell/GameOver.h"
 #include "game/shell/MainMenu.h"
-#include "game/shell/ProgressBarController.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Services.h"
 #include "game/shell/SettingPage.h"
-#include "game/shell/Win.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -32,23 +32,7 @@ namespace {
 
 int Key(Default d) { return static_cast<int>(d); }
 
-// The Persian texts of the default list that these screens show, for runs without the language
-// controller (it fills them from the same table when it runs).
-const std::map<int, std::string>& PersianDefaults() {
-  static const std::map<int, std::string> texts = {
-      {Key(Default::Battle), "نبرد"},        {Key(Default::Cards), "کارت‌ها"},
-      {Key(Default::Upgrades), "ارتقاها"},   {Key(Default::Upgrade), "ارتقا"},
-      {Key(Default::Lose), "شکست"},          {Key(Default::Win), "پیروزی"},
-      {Key(Default::Collect), "دریافت"},     {Key(Default::Setting), "تنظیمات"},
-      {Key(Default::Sound), "صدا"},          {Key(Default::Contact_US), "تماس با ما"},
-      {Key(Default::Telegram), "تلگرام"},    {Key(Default::Ieita), "ایتا"},
-      {Key(Default::LeaderBord), "جدول رده‌بندی"}, {Key(Default::Rank), "رتبه"},
-      {Key(Default::Mainmenu), "منوی اصلی"},
-  };
-  return texts;
-}
-
-std::string Text(Default d) { return Menus::Text(Key(d)); }
+std::string Text(Default d) { return DefaultText(Key(d)); }
 
 // A button drawn with its own sprite (the builder's buttons use the house frame).
 engine::ui::Button* SpriteButton(Builder& b, Parent parent, const Place& place, const engine::render::Sprite& sprite,
@@ -75,7 +59,7 @@ engine::ui::Button* LabelButton(Builder& b, Parent parent, const std::string& la
 engine::ui::Image* ArtImage(Builder& b, Parent parent, const Place& place, const std::string& art,
                             const std::string& fallback, Color fallbackColor, const std::string& name) {
   if (auto s = engine::render::SpriteAtlas::Shared().Find(art)) return b.Image(parent, place, *s, Color::White(), name);
-  return b.Image(parent, place, Menus::SpriteOr(fallback, "ui/white_square"), fallbackColor, name);
+  return b.Image(parent, place, SceneUi::SpriteOr(fallback, "ui/white_square"), fallbackColor, name);
 }
 
 // A dark full-screen backdrop that keeps touches off what lies under a popup.
@@ -93,7 +77,7 @@ engine::ui::Button* Tab(Builder& b, Parent footer, int index, const std::string&
   auto* btn = SpriteButton(b, footer, Place::At({1, 0.5f}, {kWidth, 180}, {offset, 0}), look, name);
   // The current tab is disabled but must read as chosen, not greyed out.
   btn->colors.disabledColor = Color::White();
-  auto* ico = b.Image(btn, Place::At({0.5f, 0}, {96, 96}, {0, 14}), Menus::SpriteOr(icon, iconFallback), Color::White(),
+  auto* ico = b.Image(btn, Place::At({0.5f, 0}, {96, 96}, {0, 14}), SceneUi::SpriteOr(icon, iconFallback), Color::White(),
                       "Icon");
   ico->preserveAspect = true;
   ico->raycastTarget = false;
@@ -106,8 +90,8 @@ engine::ui::Button* Tab(Builder& b, Parent footer, int index, const std::string&
 MainMenu* BuildMainMenu(Builder& b, Parent canvas) {
   GameObject* obj = b.Object(canvas, "MainMenu", Place::Fill());
   auto* menu = obj->AddComponent<MainMenu>();
-  menu->tabSprite = Menus::SpriteOr("hud/tab_button", "ui/button_blue");
-  menu->tabSelectedSprite = Menus::SpriteOr("hud/tab_button_selected", "ui/button_orange");
+  menu->tabSprite = SceneUi::SpriteOr("hud/tab_button", "ui/button_blue");
+  menu->tabSelectedSprite = SceneUi::SpriteOr("hud/tab_button_selected", "ui/button_orange");
 
   // Header: title in the middle, the gear at the left, the currency counters in a row below.
   menu->header = b.Object(obj, "header", Place::Top(SceneUi::kHeaderHeight));
@@ -118,7 +102,7 @@ MainMenu* BuildMainMenu(Builder& b, Parent canvas) {
   menu->title_txt->wrap = false;
   menu->title_txt->bestFit = true;
   menu->setting_btn = SpriteButton(b, menu->header, Place::At({0, 0.5f}, {132, 132}, {22, 0}),
-                                   Menus::SpriteOr("hud/settings_button", "ui/gear"), "setting_btn");
+                                   SceneUi::SpriteOr("hud/settings_button", "ui/gear"), "setting_btn");
   {
     // Four slots from right to left; the counters are added into them by the currency display.
     constexpr float kSlot = 205, kGap = 12, kRight = 20;
@@ -131,7 +115,7 @@ MainMenu* BuildMainMenu(Builder& b, Parent canvas) {
   // Main panel (lane battle only): the start button above the tab bar.
   menu->main = b.Object(obj, "main", Place::Fill(Padding{0, 0, SceneUi::kHeaderHeight, SceneUi::kFooterHeight}));
   menu->start_btn = LabelButton(b, menu->main, Text(Default::Battle), Place::At({0.5f, 1}, {520, 160}, {0, -80}),
-                                Menus::SpriteOr("hud/big_button_green", "ui/button_green"), "start_btn");
+                                SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), "start_btn");
   if (auto* t = menu->start_btn->gameObject().transform.Find("Text"))
     if (auto* label = t->gameObject().GetComponent<engine::ui::Text>()) label->fontSize = 64;
   menu->main->SetActive(false);
@@ -175,11 +159,11 @@ SettingPage* BuildSettingPage(Builder& b, Parent canvas) {
   b.Label(panel, Place::At({0.5f, 0}, {760, 80}, {0, 400}), Text(Default::Contact_US), 44, TextAnchor::MiddleCenter,
           "contact_txt");
   page->tel_btn = LabelButton(b, panel, Text(Default::Telegram), Place::At({0.5f, 0}, {600, 130}, {0, 500}),
-                              Menus::SpriteOr("hud/button_blue", "ui/button_blue"), "tel_btn");
+                              SceneUi::SpriteOr("hud/button_blue", "ui/button_blue"), "tel_btn");
   page->eitaa_btn = LabelButton(b, panel, Text(Default::Ieita), Place::At({0.5f, 0}, {600, 130}, {0, 660}),
-                                Menus::SpriteOr("hud/button_orange", "ui/button_orange"), "eitaa_btn");
+                                SceneUi::SpriteOr("hud/button_orange", "ui/button_orange"), "eitaa_btn");
   page->back_btn = LabelButton(b, panel, "بازگشت", Place::At({0.5f, 1}, {420, 130}, {0, -50}),
-                               Menus::SpriteOr("hud/button_gray", "ui/button_gray"), "back_btn");
+                               SceneUi::SpriteOr("hud/button_gray", "ui/button_gray"), "back_btn");
   page->root->SetActive(false);
   return page;
 }
@@ -203,7 +187,7 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, const st
                                       "ui/panel_rounded", Color::FromHex("#fff6e0"), "Panel");
   Parent ribbon = panel;
   if (!art)
-    ribbon = b.Image(panel, Place::Pixels({40, 30, 820, 180}), Menus::SpriteOr("ui/button_orange", "ui/white_square"),
+    ribbon = b.Image(panel, Place::Pixels({40, 30, 820, 180}), SceneUi::SpriteOr("ui/button_orange", "ui/white_square"),
                      Color::White(), "Ribbon");
   auto* t = b.Label(ribbon, art ? Place::Pixels({110, 48, 680, 150}) : Place::Fill(16), title, 96,
                     TextAnchor::MiddleCenter, "title_txt");
@@ -231,7 +215,7 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, const st
 
   // The doubling offer: "X2" with the video mark; the amount it adds under it.
   engine::ui::Button* offerBtn = SpriteButton(b, panel, Place::At({0.5f, 0}, {420, 130}, {0, 770}),
-                                              Menus::SpriteOr("hud/big_button_green", "ui/button_green"), "ad");
+                                              SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), "ad");
   auto* offer = offerBtn->gameObject().AddComponent<ResultOffer>();
   offer->button = offerBtn;
   offer->reward.type = static_cast<int>(SpecialData::NameCurrency::Coin);
@@ -241,10 +225,10 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, const st
     video->preserveAspect = true;
     video->raycastTarget = false;
   } else {
-    auto* screenImg = b.Image(offerBtn, Place::At({1, 0.5f}, {92, 72}, {-56, -6}), Menus::SpriteOr("ui/panel_rounded", ""),
+    auto* screenImg = b.Image(offerBtn, Place::At({1, 0.5f}, {92, 72}, {-56, -6}), SceneUi::SpriteOr("ui/panel_rounded", ""),
                               Color::FromHex("#2b2233"), "video_img");
     screenImg->raycastTarget = false;
-    auto* play = b.Image(screenImg, Place::Fill(10), Menus::SpriteOr("ui/arrow", ""), Color::White(), "play_img");
+    auto* play = b.Image(screenImg, Place::Fill(10), SceneUi::SpriteOr("ui/arrow", ""), Color::White(), "play_img");
     play->preserveAspect = true;
     play->raycastTarget = false;
   }
@@ -261,29 +245,12 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, const st
 
   // Collect, under the card.
   screen->mainMenu_btn = LabelButton(b, rootObj, Text(Default::Collect), Place::Center({460, 140}, {0, 570}),
-                                     Menus::SpriteOr("hud/big_button_blue", "ui/button_blue"), "mainMenu_btn");
+                                     SceneUi::SpriteOr("hud/big_button_blue", "ui/button_blue"), "mainMenu_btn");
   screen->Init();
   return screen;
 }
 
 }  // namespace
-
-std::string Menus::Text(int key) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance) {
-    std::string s = lang->GetString(key);
-    if (!s.empty()) return s;
-  }
-  const auto& texts = PersianDefaults();
-  auto it = texts.find(key);
-  return it == texts.end() ? std::string() : it->second;
-}
-
-engine::render::Sprite Menus::SpriteOr(const std::string& name, const std::string& fallback) {
-  auto& atlas = engine::render::SpriteAtlas::Shared();
-  if (auto s = atlas.Find(name)) return *s;
-  if (auto s = atlas.Find(fallback)) return *s;
-  return {};  // no atlas (a bare test run): plain coloured quads
-}
 
 Menus::Screens Menus::Build(engine::Scene& scene) {
   auto& layers = SceneUi::Get();
@@ -295,65 +262,7 @@ Menus::Screens Menus::Build(engine::Scene& scene) {
   Builder b = layers.builder(scene);
   s.mainMenu = BuildMainMenu(b, layers.screens);
   s.setting = BuildSettingPage(b, layers.popups);
-  s.win = BuildResult<Win>(b, layers.popups, "Win", Text(Key(Default::Win)) + "!");
-  s.gameOver = BuildResult<GameOver>(b, layers.popups, "GameOver", Text(Key(Default::Lose)));
+  s.win = BuildResult<Win>(b, layers.popups, "Win", Text(Default::Win) + "!");
+  s.gameOver = BuildResult<GameOver>(b, layers.popups, "GameOver", Text(Default::Lose));
   return s;
-}
-
-void PaintHealthBar(ProgressBarController& bar, bool isEnemy) {
-  if (bar.progress) bar.progress->color = isEnemy ? Color::FromHex("#e8412c") : Color::FromHex("#4cd137");
-}
-
-engine::GameObject* BuildHealthBar(engine::Scene& scene, engine::Transform* parent, bool isEnemy,
-                                   const HealthBarLook& look) {
-  using engine::render::SpriteRenderer;
-  // The name keeps the unit's hit flash and tint off the bar (hit points skip "ProgesBar" objects).
-  GameObject* root = scene.CreateObject("ProgesBar", parent);
-  // Configured while inactive: the bar reads its parts when it is enabled.
-  root->SetActive(false);
-  root->transform.localPosition = {look.position.x, look.position.y, 0};
-  const float w = look.size.x, h = look.size.y;
-
-  // Every part is drawn from its left edge, so the fill shrinks towards the left.
-  auto part = [&](const std::string& name, const std::string& sprite, Color color, Vec2 size, float left, int order) {
-    GameObject* o = scene.CreateObject(name, &root->transform);
-    o->transform.localPosition = {left, 0, 0};
-    auto* r = o->AddComponent<SpriteRenderer>();
-    r->sprite = Menus::SpriteOr(sprite, "ui/white_square");
-    r->sprite.pivot = {0, 0.5f};
-    r->color = color;
-    r->size = size;
-    r->sortingOrder = order;
-    return r;
-  };
-  // Track, trailing damage band, fill, and the rim drawn over them (the artist's layering).
-  const bool art = engine::render::SpriteAtlas::Shared().Has("hud/health_bar_fill");
-  part("Track", "hud/health_bar_back", art ? Color::White() : Color::FromHex("#2b2233bf"), {w, h}, -w / 2,
-       look.sortingOrder);
-  auto* back = part("Back", "hud/health_bar_fill", Color::FromHex("#ffe27a"), {w, h}, -w / 2, look.sortingOrder + 1);
-  auto* fill = part("Fill", "hud/health_bar_fill", Color::White(), {w, h}, -w / 2, look.sortingOrder + 2);
-  if (art) part("Frame", "hud/health_bar_frame", Color::White(), {w, h}, -w / 2, look.sortingOrder + 3);
-
-  auto* bar = root->AddComponent<ProgressBarController>();
-  bar->type = ProgressBarController::Type::Vertical;
-  bar->progress = fill;
-  bar->backSr = back;
-  bar->limit = {0, w};
-  bar->x = true;
-  bar->y = false;
-  bar->defaultScale = {w, h, 1};
-  bar->followCash = bar->startDeeault = bar->defaultScale;
-  PaintHealthBar(*bar, isEnemy);
-  if (look.showText) {
-    GameObject* t = scene.CreateObject("shower_txt", &root->transform);
-    t->transform.localPosition = {0, h + 0.12f, 0};
-    auto* text = t->AddComponent<engine::ui::TextMesh>();
-    text->fontSize = 28;
-    text->outline = true;
-    text->rtl = false;
-    text->sortingOrder = look.sortingOrder + 4;
-    bar->shower_txt = text;
-  }
-  root->SetActive(true);
-  return root;
 }

@@ -3,9 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/presentation/SoundController.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 using State = GameManagerState;
 

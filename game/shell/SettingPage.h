@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/ui/Selectable.h"
-#include "game/shell/StateBase.h"
+#include "game/base/StateBase.h"
 
 class SettingPage : public StateBase {
 public:

@@ -14,7 +14,7 @@ namespace engine::audio {
 namespace {
 
 // Builds WAV bytes field by field, so each malformed case changes exactly one thing.
-struct WavSpec {
+struct WavDef {
   uint16_t tag = 1;
   uint16_t channels = 1;
   uint32_t rate = 22050;
@@ -40,7 +40,7 @@ void Tag(std::vector<uint8_t>& b, const char* t) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
 }
 
-std::vector<uint8_t> Build(const WavSpec& s) {
+std::vector<uint8_t> Build(const WavDef& s) {
   std::vector<uint8_t> body;
   Tag(body, "WAVE");
   if (s.chunkBeforeFmt) {  // an odd-sized LIST chunk: tests the padding rule
@@ -99,11 +99,11 @@ TEST(WavRead, SixteenBitMono) {
 TEST(WavRead, OtherSampleFormats) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavDef def;
     float first, second;
   };
-  auto spec = [](uint16_t tag, uint16_t bits, std::vector<uint8_t> data, bool ext = false) {
-    WavSpec s;
+  auto def = [](uint16_t tag, uint16_t bits, std::vector<uint8_t> data, bool ext = false) {
+    WavDef s;
     s.tag = tag;
     s.bits = bits;
     s.data = std::move(data);
@@ -114,14 +114,14 @@ TEST(WavRead, OtherSampleFormats) {
   const float fv[2] = {0.25f, -1.0f};
   std::memcpy(floats.data(), fv, 8);
   const Case cases[] = {
-      {"8-bit unsigned", spec(1, 8, {0xC0, 0x40}), 0.5f, -0.5f},
-      {"24-bit", spec(1, 24, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}), 0.5f, -0.5f},
-      {"32-bit float", spec(3, 32, floats), 0.25f, -1.0f},
-      {"extensible PCM", spec(1, 16, {0x00, 0x40, 0x00, 0xC0}, true), 0.5f, -0.5f},
-      {"extensible float", spec(3, 32, floats, true), 0.25f, -1.0f},
+      {"8-bit unsigned", def(1, 8, {0xC0, 0x40}), 0.5f, -0.5f},
+      {"24-bit", def(1, 24, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}), 0.5f, -0.5f},
+      {"32-bit float", def(3, 32, floats), 0.25f, -1.0f},
+      {"extensible PCM", def(1, 16, {0x00, 0x40, 0x00, 0xC0}, true), 0.5f, -0.5f},
+      {"extensible float", def(3, 32, floats, true), 0.25f, -1.0f},
   };
   for (const Case& c : cases) {
-    const ClipLoad r = DecodeWav(Build(c.spec), c.what);
+    const ClipLoad r = DecodeWav(Build(c.def), c.what);
     ASSERT_TRUE(r) << c.what << ": " << r.error;
     ASSERT_EQ(r.clip->frames(), 2u) << c.what;
     EXPECT_NEAR(r.clip->Sample(0, 0), c.first, 1e-6) << c.what;
@@ -130,7 +130,7 @@ TEST(WavRead, OtherSampleFormats) {
 }
 
 TEST(WavRead, SkipsUnknownChunksWithPadding) {
-  WavSpec s;
+  WavDef s;
   s.chunkBeforeFmt = true;
   const ClipLoad r = DecodeWav(Build(s), "list.wav");
   ASSERT_TRUE(r) << r.error;
@@ -138,7 +138,7 @@ TEST(WavRead, SkipsUnknownChunksWithPadding) {
 }
 
 TEST(WavRead, TrailingPartialFrameIsDropped) {
-  WavSpec s;
+  WavDef s;
   s.data = {0x00, 0x40, 0x00, 0xC0, 0x11};
   s.data.push_back(0);  // keep the chunk even; the data size says 5
   s.dataSizeDelta = -1;
@@ -154,7 +154,7 @@ TEST(WavRead, MalformedFilesAreRejectedWithAReason) {
     const char* error;
   };
   auto with = [](auto change) {
-    WavSpec s;
+    WavDef s;
     change(s);
     return Build(s);
   };
@@ -170,19 +170,19 @@ TEST(WavRead, MalformedFilesAreRejectedWithAReason) {
       {"not RIFF", notRiff, "not a RIFF file"},
       {"not WAVE", notWave, "not WAVE"},
       {"truncated data", cutShort, "runs past the end"},
-      {"no fmt", with([](WavSpec& s) { s.withFmt = false; }), "no fmt chunk"},
-      {"no data", with([](WavSpec& s) { s.withData = false; }), "no data chunk"},
-      {"short fmt", with([](WavSpec& s) { s.fmtSize = 14; }), "fmt chunk is too short"},
-      {"ADPCM", with([](WavSpec& s) { s.tag = 2; }), "unsupported sample format 2"},
-      {"three channels", with([](WavSpec& s) { s.channels = 3; s.data.resize(6); }), "channel count 3"},
-      {"no channels", with([](WavSpec& s) { s.channels = 0; }), "channel count 0"},
-      {"rate zero", with([](WavSpec& s) { s.rate = 0; }), "sample rate 0"},
-      {"12-bit", with([](WavSpec& s) { s.bits = 12; }), "bit depth 12"},
-      {"64-bit float", with([](WavSpec& s) { s.tag = 3; s.bits = 64; s.data.resize(16); }), "bit depth 64"},
-      {"block align", with([](WavSpec& s) { s.blockAlignDelta = 2; }), "block align"},
-      {"no frames", with([](WavSpec& s) { s.data = {0}; s.data.push_back(0); s.dataSizeDelta = -1; }),
+      {"no fmt", with([](WavDef& s) { s.withFmt = false; }), "no fmt chunk"},
+      {"no data", with([](WavDef& s) { s.withData = false; }), "no data chunk"},
+      {"short fmt", with([](WavDef& s) { s.fmtSize = 14; }), "fmt chunk is too short"},
+      {"ADPCM", with([](WavDef& s) { s.tag = 2; }), "unsupported sample format 2"},
+      {"three channels", with([](WavDef& s) { s.channels = 3; s.data.resize(6); }), "channel count 3"},
+      {"no channels", with([](WavDef& s) { s.channels = 0; }), "channel count 0"},
+      {"rate zero", with([](WavDef& s) { s.rate = 0; }), "sample rate 0"},
+      {"12-bit", with([](WavDef& s) { s.bits = 12; }), "bit depth 12"},
+      {"64-bit float", with([](WavDef& s) { s.tag = 3; s.bits = 64; s.data.resize(16); }), "bit depth 64"},
+      {"block align", with([](WavDef& s) { s.blockAlignDelta = 2; }), "block align"},
+      {"no frames", with([](WavDef& s) { s.data = {0}; s.data.push_back(0); s.dataSizeDelta = -1; }),
        "no sample frames"},
-      {"size past end", with([](WavSpec& s) { s.dataSizeDelta = 1000; }), "runs past the end"},
+      {"size past end", with([](WavDef& s) { s.dataSizeDelta = 1000; }), "runs past the end"},
   };
   for (const Case& c : cases) {
     const ClipLoad r = DecodeWav(c.bytes, "bad.wav");

@@ -16,7 +16,7 @@
 #include "game/battle/Gun.h"
 #include "game/battle/Hp.h"
 #include "game/battle/TargetSearch.h"
-#include "game/battle/UnitSpec.h"
+#include "game/battle/UnitDef.h"
 #include "game/shell/GameManager.h"
 
 class FakeField : public IBattleField {
@@ -141,25 +141,25 @@ protected:
   }
   void Seconds(float s) { Steps(static_cast<int>(std::lround(s / kStep))); }
 
-  static UnitSpec Melee(float rangeX = 1, float fireRate = 1) {
-    UnitSpec s;
+  static UnitDef Melee(float rangeX = 1, float fireRate = 1) {
+    UnitDef s;
     s.name = "melee";
     s.sprites = {"ui/circle"};
     s.colliderRadius = 0.3f;
     s.speed = 2;
-    s.gun.kind = GunSpec::Kind::Melee;
+    s.gun.kind = GunDef::Kind::Melee;
     s.gun.rangeX = rangeX;
     s.gun.rangeY = 0;
     s.gun.fireRate = fireRate;
     return s;
   }
-  static UnitSpec Ranged(GunSpec::Kind kind, float rangeX = 6, float fireRate = 1) {
-    UnitSpec s = Melee(rangeX, fireRate);
+  static UnitDef Ranged(GunDef::Kind kind, float rangeX = 6, float fireRate = 1) {
+    UnitDef s = Melee(rangeX, fireRate);
     s.name = "ranged";
     s.gun.kind = kind;
-    ProjectileSpec p;
+    ProjectileDef p;
     p.sprite = "ui/arrow";
-    p.speed = kind == GunSpec::Kind::Direct ? 10.f : 0.5f;
+    p.speed = kind == GunDef::Kind::Direct ? 10.f : 0.5f;
     p.delayDamage = 0.1f;
     p.timeAlive = 0.5f;
     p.area = 1.5f;
@@ -169,9 +169,9 @@ protected:
     return s;
   }
 
-  // A live unit copied from a template made from spec, born at pos facing the other side.
-  Characater* Spawn(const UnitSpec& spec, bool enemy, engine::Vec2 pos, BigDouble hp = 100, BigDouble damage = 10) {
-    engine::GameObject* tmpl = BuildUnitTemplate(*scene, spec);
+  // A live unit copied from a template made from that definition, born at pos facing the other side.
+  Characater* Spawn(const UnitDef& def, bool enemy, engine::Vec2 pos, BigDouble hp = 100, BigDouble damage = 10) {
+    engine::GameObject* tmpl = BuildUnitTemplate(*scene, def);
     engine::GameObject* obj = scene->Instantiate(*tmpl);
     auto* unit = obj->GetComponent<Characater>();
     unit->hp = hp;

@@ -146,10 +146,10 @@ TEST_F(GunTest, FireNeedsReadinessAndATarget) {
 }
 
 TEST_F(GunTest, AnimationHitLandsAtTheClipsEvent) {
-  UnitSpec spec = Melee(5, 1);
-  spec.gun.hitOnAnimation = true;
-  spec.gun.hitTime = 0.2f;
-  auto* u = Spawn(spec, false, {0, 0});
+  UnitDef def = Melee(5, 1);
+  def.gun.hitOnAnimation = true;
+  def.gun.hitTime = 0.2f;
+  auto* u = Spawn(def, false, {0, 0});
   Hp* t = Dummy({2, 0});
   field.bases[1] = t;  // the gun searches again after firing: it must find the same target
   u->gun->target = t;
@@ -164,9 +164,9 @@ TEST_F(GunTest, AnimationHitLandsAtTheClipsEvent) {
 }
 
 TEST_F(GunTest, AreaMeleeHitsEverythingInFrontWithinReach) {
-  UnitSpec spec = Melee(2);
-  spec.gun.kind = GunSpec::Kind::AreaMelee;
-  auto* u = Spawn(spec, false, {0, 0});
+  UnitDef def = Melee(2);
+  def.gun.kind = GunDef::Kind::AreaMelee;
+  auto* u = Spawn(def, false, {0, 0});
   auto* target = Standing({1, 0});
   auto* diagonal = Standing({1.9f, 0.5f});  // 1.96 away
   auto* far = Standing({2.1f, 0});
@@ -193,9 +193,9 @@ TEST_F(GunTest, AreaMeleeHitsEverythingInFrontWithinReach) {
 }
 
 TEST_F(GunTest, ShotOfThreeLeavesTogetherWithFullDamageEach) {
-  UnitSpec spec = Ranged(GunSpec::Kind::Direct, 6);
-  spec.gun.countShoot = 3;
-  auto* u = Spawn(spec, false, {0, 0});
+  UnitDef def = Ranged(GunDef::Kind::Direct, 6);
+  def.gun.countShoot = 3;
+  auto* u = Spawn(def, false, {0, 0});
   u->gun->countShoot = 3;
   Hp* base = Dummy({4, 3});
   field.bases[1] = base;
@@ -209,7 +209,7 @@ TEST_F(GunTest, ShotOfThreeLeavesTogetherWithFullDamageEach) {
 }
 
 TEST_F(GunTest, ArrowFliesAndHitsTheFirstEnemyItTouches) {
-  auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow, 6), false, {0, 0});
+  auto* archer = Spawn(Ranged(GunDef::Kind::Arrow, 6), false, {0, 0});
   archer->StartGame();
   auto* enemy = Standing({4, 0});
   Steps(1);
@@ -231,10 +231,10 @@ TEST_F(GunTest, ArrowsTouchOnlyTheOtherSidesLayers) {
   for (const bool enemySide : {false, true}) {
     SCOPED_TRACE(enemySide ? "enemy archer" : "friendly archer");
     const float dir = enemySide ? -1.f : 1.f;
-    auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow, 6), enemySide, {0, 0});
+    auto* archer = Spawn(Ranged(GunDef::Kind::Arrow, 6), enemySide, {0, 0});
     archer->StartGame();
     auto* ownMelee = Standing({dir * 1.f, 0}, enemySide);
-    auto* target = Spawn(Ranged(GunSpec::Kind::Arrow, 0.01f), !enemySide, {dir * 2.f, 0});
+    auto* target = Spawn(Ranged(GunDef::Kind::Arrow, 0.01f), !enemySide, {dir * 2.f, 0});
     target->speed = 0;
     target->StartGame();
     Steps(1);
@@ -260,7 +260,7 @@ TEST_F(GunTest, ArrowsTouchOnlyTheOtherSidesLayers) {
 }
 
 TEST_F(GunTest, ArrowArcsHigherWhenAimedUp) {
-  auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow, 6), false, {0, 0});
+  auto* archer = Spawn(Ranged(GunDef::Kind::Arrow, 6), false, {0, 0});
   auto* shell = dynamic_cast<ArrowBullet*>(archer->gun->bullet.EmptyObject());
   ASSERT_NE(shell, nullptr);
   shell->heigth = 1;
@@ -282,7 +282,7 @@ TEST_F(GunTest, ArrowArcsHigherWhenAimedUp) {
 }
 
 TEST_F(GunTest, DirectShellHomesOnItsTarget) {
-  auto* shooter = Spawn(Ranged(GunSpec::Kind::Direct, 6), false, {0, 0});
+  auto* shooter = Spawn(Ranged(GunDef::Kind::Direct, 6), false, {0, 0});
   auto* enemy = Standing({4, 0});
   auto* shell = dynamic_cast<DirectBullet*>(shooter->gun->bullet.EmptyObject());
   ASSERT_NE(shell, nullptr);
@@ -297,7 +297,7 @@ TEST_F(GunTest, DirectShellHomesOnItsTarget) {
 }
 
 TEST_F(GunTest, DirectShellWhoseTargetDiesHidesWithoutDamage) {
-  auto* shooter = Spawn(Ranged(GunSpec::Kind::Direct, 6), false, {0, 0});
+  auto* shooter = Spawn(Ranged(GunDef::Kind::Direct, 6), false, {0, 0});
   auto* enemy = Standing({4, 0});
   shooter->gun->target = enemy;
   shooter->gun->state = Gun::State::Fire;
@@ -313,9 +313,9 @@ TEST_F(GunTest, DirectShellWhoseTargetDiesHidesWithoutDamage) {
 }
 
 TEST_F(GunTest, MortarExplodesAfterItsDelayOverTheAimPoint) {
-  UnitSpec spec = Ranged(GunSpec::Kind::Mortar, 8);
-  spec.gun.targetTypes = {0, 1};
-  auto* mortar = Spawn(spec, false, {0, 0});
+  UnitDef def = Ranged(GunDef::Kind::Mortar, 8);
+  def.gun.targetTypes = {0, 1};
+  auto* mortar = Spawn(def, false, {0, 0});
   auto* aimed = Standing({5, 0});
   auto* near = Standing({6.4f, 0});       // 1.4 from the aim point
   auto* outside = Standing({6.6f, 0});    // 1.6
@@ -341,10 +341,10 @@ TEST_F(GunTest, MortarExplodesAfterItsDelayOverTheAimPoint) {
 }
 
 TEST_F(GunTest, AimingTurnsTheBarrelAtBoundedSpeed) {
-  UnitSpec spec = Ranged(GunSpec::Kind::Direct, 6);
-  spec.gun.aims = true;
-  spec.gun.rotationSpeed = 90;
-  auto* u = Spawn(spec, false, {0, 0});
+  UnitDef def = Ranged(GunDef::Kind::Direct, 6);
+  def.gun.aims = true;
+  def.gun.rotationSpeed = 90;
+  auto* u = Spawn(def, false, {0, 0});
   Gun* g = u->gun;
   for (int i = 0; i < 10; ++i) {
     scene->time.deltaTime = 0.02f;

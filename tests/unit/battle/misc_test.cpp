@@ -4,12 +4,12 @@
 #include "BattleTestSupport.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "game/base/tools/Resources.h"
 #include "game/battle/BaseEnemy.h"
 #include "game/battle/LaneBattleField.h"
 #include "game/battle/MortarBullet.h"
 #include "game/battle/MortarTower.h"
 #include "game/battle/SpawnCharacter.h"
-#include "game/shell/tools/Resources.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(MiscTest, TowerFiresOnceItsReloadIsOverAndATapIsOnIt) {
 }
 
 TEST_F(MiscTest, ShellsCarryTheSmokeTrailWhenTheResourceExists) {
-  auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow), false, {0, 0});
+  auto* archer = Spawn(Ranged(GunDef::Kind::Arrow), false, {0, 0});
   // Without the resource nothing is attached.
   Bulllet* bare = archer->gun->bullet.Items[0];
   bare->Born(false, 1, {0, 0}, nullptr, {3, 0});
@@ -121,7 +121,7 @@ TEST_F(MiscTest, LaneSidesAnswerTheUnitsOfTheLaneBattle) {
   enemies->ResetHp();
   LaneBattleField lane(friends, enemies);
   IBattleField::SetCurrent(&lane);
-  auto* archer = Spawn(Ranged(GunSpec::Kind::Direct, 6), false, {8, 3});
+  auto* archer = Spawn(Ranged(GunDef::Kind::Direct, 6), false, {8, 3});
   EXPECT_EQ(friends->count, 1);  // born into its side
   archer->StartGame();
   archer->speed = 0;

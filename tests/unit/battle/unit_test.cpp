@@ -24,21 +24,21 @@ TEST_F(UnitTest, BirthPutsTheUnitOnItsSideAndLayer) {
       {true, true, "EnemyRange", "Enemy"},
   };
   for (const auto& c : cases) {
-    UnitSpec spec = c.ranged ? Ranged(GunSpec::Kind::Arrow) : Melee();
-    spec.friendColor = engine::Color(0, 1, 0);
-    spec.enemyColor = engine::Color(1, 0, 0);
-    auto* u = Spawn(spec, c.enemy, {1, 2});
+    UnitDef def = c.ranged ? Ranged(GunDef::Kind::Arrow) : Melee();
+    def.friendColor = engine::Color(0, 1, 0);
+    def.enemyColor = engine::Color(1, 0, 0);
+    auto* u = Spawn(def, c.enemy, {1, 2});
     SCOPED_TRACE(c.layer);
     EXPECT_EQ(u->gameObject().layer, engine::LayerMask::NameToLayer(c.layer));
     EXPECT_EQ(u->gameObject().tag, c.tag);
     EXPECT_EQ(u->gameObject().name, c.tag);
     EXPECT_EQ(u->isEnemy, c.enemy);
     EXPECT_EQ(u->gun->isEnemy, c.enemy);
-    EXPECT_EQ(u->body->GetColor("_Color"), c.enemy ? spec.enemyColor : spec.friendColor);
+    EXPECT_EQ(u->body->GetColor("_Color"), c.enemy ? def.enemyColor : def.friendColor);
     EXPECT_EQ(u->FacingRight(), !c.enemy);
     EXPECT_NEAR(u->nowHp.ToDouble(), 100, 1e-6);
     EXPECT_EQ(field.sides[c.enemy].back(), u);
-    EXPECT_FLOAT_EQ(u->gun->rangeX, spec.gun.rangeX);  // copied from the unit at creation
+    EXPECT_FLOAT_EQ(u->gun->rangeX, def.gun.rangeX);  // copied from the unit at creation
   }
 }
 
@@ -153,8 +153,8 @@ TEST_F(UnitTest, BlockingAllyProbe) {
     SCOPED_TRACE(c.name);
     for (auto& s : field.sides) s.clear();
     auto* unit = Spawn(Melee(10), false, {0, 0});
-    UnitSpec allySpec = c.allyRanged ? Ranged(GunSpec::Kind::Arrow, 0.1f) : Melee(0.1f);
-    auto* ally = Spawn(allySpec, c.allyEnemy, c.allyPos);
+    UnitDef allyDef = c.allyRanged ? Ranged(GunDef::Kind::Arrow, 0.1f) : Melee(0.1f);
+    auto* ally = Spawn(allyDef, c.allyEnemy, c.allyPos);
     ally->speed = 0;
     Hp* target = Dummy(c.targetPos);
     field.bases[1] = target;  // a base: found along x whatever its height
@@ -185,7 +185,7 @@ TEST_F(UnitTest, BlockingAllyProbe) {
 TEST_F(UnitTest, UnitsTouchEachOtherOnlyBeforeTheFight) {
   auto* a = Spawn(Melee(), false, {0, 0});
   auto* b = Spawn(Melee(), false, {0.2f, 0});
-  auto* archer = Spawn(Ranged(GunSpec::Kind::Arrow), true, {0.1f, 0.2f});
+  auto* archer = Spawn(Ranged(GunDef::Kind::Arrow), true, {0.1f, 0.2f});
   auto* foe = Spawn(Melee(), true, {0.1f, -0.2f});
   for (auto* u : {a, b, archer, foe}) u->speed = 0;
   auto* ca = a->GetComponent<engine::Collider2D>();
@@ -208,12 +208,12 @@ TEST_F(UnitTest, UnitsTouchEachOtherOnlyBeforeTheFight) {
 }
 
 TEST_F(UnitTest, AircraftPatrolsItsBandAndTurnsAtTheEnds) {
-  UnitSpec spec = Ranged(GunSpec::Kind::Direct, 0.1f);
-  spec.aircraft = true;
-  spec.airRangeX = {4, -2};  // order does not matter
-  spec.airRangeY = {3, 3};
-  spec.airMoveSpeed = 5;
-  auto* plane = Spawn(spec, false, {10, 0});
+  UnitDef def = Ranged(GunDef::Kind::Direct, 0.1f);
+  def.aircraft = true;
+  def.airRangeX = {4, -2};  // order does not matter
+  def.airRangeY = {3, 3};
+  def.airMoveSpeed = 5;
+  auto* plane = Spawn(def, false, {10, 0});
   EXPECT_FLOAT_EQ(plane->GetAirMinX(), 8);
   EXPECT_FLOAT_EQ(plane->GetAirMaxX(), 14);
   EXPECT_EQ(plane->GetAirPathPosition(100), engine::Vec2(14, 3));
@@ -230,10 +230,10 @@ TEST_F(UnitTest, AircraftPatrolsItsBandAndTurnsAtTheEnds) {
 }
 
 TEST_F(UnitTest, AircraftTurnsBackWhenItsTargetDiesOnTheWay) {
-  UnitSpec spec = Ranged(GunSpec::Kind::Direct, 1);
-  spec.aircraft = true;
-  spec.airRangeX = {-1, 1};
-  auto* plane = Spawn(spec, false, {0, 0});
+  UnitDef def = Ranged(GunDef::Kind::Direct, 1);
+  def.aircraft = true;
+  def.airRangeX = {-1, 1};
+  auto* plane = Spawn(def, false, {0, 0});
   Hp* prey = Dummy({6, 0});
   field.bases[1] = prey;
   plane->StartGame();

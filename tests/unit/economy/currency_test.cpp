@@ -5,12 +5,12 @@
 #include "GameFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Content.h"
+#include "game/base/Services.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
-#include "game/shell/Content.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 using Korvel::system::Currency::CurrencyData;
 using Korvel::system::Currency::IRewardDelivery;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "game/base/SceneUi.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/RewardShower.h"
-#include "game/shell/SceneUi.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/base/tools/Resources.h"
 #include "game/battle/BulletSmokeTrail.h"
 #include "game/battle/CameraController.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectLibrary.h"
 #include "game/battle/EffectManager.h"
-#include "game/shell/tools/Resources.h"
 
 using namespace engine;
 

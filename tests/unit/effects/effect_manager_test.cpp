@@ -12,9 +12,9 @@
 #include "TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/base/Content.h"
 #include "game/battle/EffectLibrary.h"
 #include "game/battle/EffectManager.h"
-#include "game/shell/Content.h"
 
 using namespace engine;
 

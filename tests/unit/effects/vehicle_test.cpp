@@ -4,8 +4,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/battle/Vehicle.h"
-#include "game/shell/Services.h"
 
 using namespace engine;
 

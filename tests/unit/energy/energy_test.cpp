@@ -4,10 +4,10 @@
 
 #include "GameFixture.h"
 #include "engine/core/Log.h"
+#include "game/base/tools/Clock.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/tools/Clock.h"
 
 using Korvel::Tool::Clock;
 using namespace std::chrono_literals;
@@ -21,7 +21,7 @@ struct EnergyTest : ::testing::Test {
   TempDir dir;
   std::unique_ptr<GameRun> run = std::make_unique<GameRun>(dir.path());
   void TearDown() override { Clock::ResetOffset(); }
-  EnergySystem* meter() { return GameManager::energySystem; }
+  EnergySystem* meter() { return GameManager::energySystem.get(); }
   void Configure() {
     meter()->capecity = 5;
     meter()->timeFillHeart = 20;

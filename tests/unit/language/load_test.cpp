@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "LanguageTestSupport.h"
-#include "game/shell/Content.h"
+#include "game/base/Content.h"
 
 using Korvel::system::Language::LanguageData;
 using Korvel::system::Language::LanguageMainData;

@@ -8,8 +8,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/battle/HealthBar.h"
+#include "game/battle/ProgressBarController.h"
 #include "game/shell/Menus.h"
-#include "game/shell/ProgressBarController.h"
 #include "game/shell/ProgressBarScreen.h"
 
 using engine::render::SpriteRenderer;

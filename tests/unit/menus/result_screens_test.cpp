@@ -6,9 +6,9 @@
 
 #include "MenuFixture.h"
 #include "engine/core/Log.h"
+#include "game/battle/GameOver.h"
+#include "game/battle/Win.h"
 #include "game/economy/NameCurrency.h"
-#include "game/shell/GameOver.h"
-#include "game/shell/Win.h"
 
 using Needed = CurrencyManager::CurrencyNeeded;
 using SpecialData::NameCurrency;

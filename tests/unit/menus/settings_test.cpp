@@ -7,9 +7,9 @@
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainMenu.h"
-#include "game/shell/Services.h"
 #include "game/shell/SettingPage.h"
 
 using State = GameManager::State;

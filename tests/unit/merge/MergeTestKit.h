@@ -11,6 +11,7 @@
 #include "GameFixture.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/Camera.h"
+#include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/economy/CurrencyManager.h"
@@ -22,7 +23,6 @@
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 namespace merge_test {
 

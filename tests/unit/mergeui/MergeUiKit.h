@@ -11,10 +11,11 @@
 #include "engine/core/Input.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/ui/RectTransform.h"
+#include "game/base/Services.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
-#include "game/economy/RewardShower.h"
 #include "game/economy/NameCurrency.h"
+#include "game/economy/RewardShower.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeHooks.h"
@@ -25,7 +26,6 @@
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 namespace mergeui_test {
 
@@ -74,7 +74,7 @@ public:
   // The meter at an exact amount, a whole period from its next unit.
   void SetEnergy(int amount) {
     Set(NameCurrency::Energy, amount);
-    if (auto* e = GameManager::energySystem) e->timeCash = e->timeFillHeart;
+    if (auto* e = GameManager::energySystem.get()) e->timeCash = e->timeFillHeart;
   }
   engine::platform::PrefsStore& prefs() { return *GameServices::Get().prefs; }
 

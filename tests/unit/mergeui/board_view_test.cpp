@@ -4,10 +4,10 @@
 
 #include "MergeUiKit.h"
 #include "engine/core/Log.h"
+#include "game/base/SceneUi.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeUpgradePanel.h"
 #include "game/progress/UpgradeData.h"
-#include "game/shell/SceneUi.h"
 
 using namespace mergeui_test;
 
@@ -102,7 +102,7 @@ TEST_F(BoardView, BuyingOnAFullBoardShakesTheGaugeAndSpendsNothing) {
 }
 
 TEST_F(BoardView, PlayWithTooLittleEnergyOpensTheEnergyPageAndSpendsNothing) {
-  auto* energy = GameManager::energySystem;
+  auto* energy = GameManager::energySystem.get();
   ASSERT_NE(energy, nullptr);
   ASSERT_NE(energy->panel, nullptr);
   run.SetEnergy(m().startFee - 1);

@@ -8,9 +8,9 @@
 #include "MergeUiKit.h"
 #include "engine/core/Log.h"
 #include "engine/text/Utf8.h"
+#include "game/base/SceneUi.h"
+#include "game/battle/Win.h"
 #include "game/merge/LevelEnemyEditor.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Win.h"
 
 using namespace mergeui_test;
 using json = nlohmann::ordered_json;

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "MergeUiKit.h"
+#include "game/base/SceneUi.h"
 #include "game/battle/Characater.h"
 #include "game/merge/MergeNewShower.h"
 #include "game/online/Analytics.h"
 #include "game/presentation/LanguageKeys.h"
-#include "game/shell/SceneUi.h"
 
 using namespace mergeui_test;
 using Level = UnlockMerge::Level;

@@ -1,7 +1,7 @@
 // The compressed-text helper and the analytics sinks are game files resting on this module. This
 // test program links only the platform module, so it compiles those two sources in itself.
+#include "game/base/tools/StringCompressor.cpp"
 #include "game/online/Analytics.cpp"
-#include "game/shell/tools/StringCompressor.cpp"
 
 #include <gtest/gtest.h>
 

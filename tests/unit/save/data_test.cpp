@@ -7,11 +7,11 @@
 #include "GameFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
+#include "game/base/tools/StringCompressor.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/StringCompressor.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(DataTest, SetIntKeepsOneEntryPerKeyAndNothingReachesTheDeviceUntilSave) {
   EXPECT_EQ(d->Params[0].value, "2");
   EXPECT_EQ(d->Params[1].value, "0.1");
   EXPECT_EQ(prefs->GetString("Data", ""), before);
-  d->Save();
+  GameManager::SaveData();  // the list with the player's gems, as the game saves it
   EXPECT_NE(prefs->GetString("Data", ""), before);
 }
 
@@ -59,7 +59,7 @@ TEST(DataTest, SavedValueHasTheStoredFormatAndDecodesWithStandardTools) {
   auto* d = Data::instance();
   d->SetInt("Merge_Level", 12);
   d->SetFloat("food", 2.5f);
-  d->Save();
+  GameManager::SaveData();
   const std::string text = GameServices::Get().prefs->GetString("Data", "");
   auto j = nlohmann::ordered_json::parse(text);
   ASSERT_TRUE(j.is_object());
@@ -79,7 +79,7 @@ TEST(DataTest, ParameterListSurvivesARestart) {
   {
     GameRun run(dir.path(), 1, true);
     Data::instance()->SetInt("wins", 4);
-    Data::instance()->Save();
+    GameManager::SaveData();
   }
   GameRun again(dir.path(), 1, true);
   EXPECT_EQ(Data::instance()->GetInt("wins", 0), 4);

@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/online/Data.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 using State = GameManager::State;
 

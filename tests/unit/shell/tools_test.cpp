@@ -6,14 +6,14 @@
 
 #include "GameFixture.h"
 #include "engine/core/Log.h"
+#include "game/base/tools/Clock.h"
+#include "game/base/tools/EventManager.h"
+#include "game/base/tools/ObjectPool.h"
+#include "game/base/tools/Singleton.h"
+#include "game/base/tools/TimeHelper.h"
 #include "game/online/Data.h"
-#include "game/shell/tools/Clock.h"
-#include "game/shell/tools/EventManager.h"
-#include "game/shell/tools/ObjectPool.h"
-#include "game/shell/tools/SaveNumber.h"
-#include "game/shell/tools/Singleton.h"
-#include "game/shell/tools/TimeHelper.h"
-#include "game/shell/tools/Timer.h"
+#include "game/online/SaveNumber.h"
+#include "game/online/Timer.h"
 
 using namespace engine;
 using Korvel::Tool::TimeHelper;
@@ -67,6 +67,25 @@ TEST(SingletonTest, SecondInstanceDestroysItselfAndLogs) {
   scene.Frame(0.02f);
   EXPECT_EQ(secondObj->GetComponent<Thing>(), nullptr);
   EXPECT_EQ(Thing::Instance(), first);
+  Thing::ResetStatics();
+}
+
+TEST(SingletonTest, AGoneInstanceReadsNullAndANewOneTakesItsPlace) {
+  Thing::ResetStatics();
+  Scene scene;
+  Scene::SetCurrent(&scene);
+  auto* firstObj = scene.CreateObject("a");
+  firstObj->AddComponent<Thing>();
+  ASSERT_NE(Thing::Instance(), nullptr);
+  scene.Destroy(firstObj);
+  scene.Frame(0.02f);
+  EXPECT_EQ(Thing::Instance(), nullptr);
+  EXPECT_FALSE(Thing::IsInitialized());
+  auto* secondObj = scene.CreateObject("b");
+  auto* second = secondObj->AddComponent<Thing>();
+  scene.Frame(0.02f);
+  EXPECT_EQ(secondObj->GetComponent<Thing>(), second);  // not taken for a duplicate
+  EXPECT_EQ(Thing::Instance(), second);
   Thing::ResetStatics();
 }
 

@@ -5,9 +5,9 @@
 #include "GameFixture.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
+#include "game/base/Content.h"
+#include "game/base/Services.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/Content.h"
-#include "game/shell/Services.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "engine/core/Scene.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/SceneUi.h"
+#include "game/base/Services.h"
+#include "game/base/tools/Resources.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/presentation/Guide.h"
 #include "game/presentation/TutorialController.h"
 #include "game/presentation/TutorialManager.h"
-#include "game/shell/SceneUi.h"
-#include "game/shell/Services.h"
-#include "game/shell/tools/Resources.h"
 
 class TutorialWorld {
 public:

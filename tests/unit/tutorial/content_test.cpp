@@ -11,8 +11,8 @@
 #include "TutorialWorld.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Builder.h"
+#include "game/base/Content.h"
 #include "game/presentation/TutorialContent.h"
-#include "game/shell/Content.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "game/base/SceneUi.h"
 #include "game/online/Data.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/SceneUi.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(BuiltByTheGame, TheGameManagerHoldsTheTutorialAndARestartKeepsItsStep) {
 
 TEST_F(BuiltByTheGame, EnteringTheCardAndUpgradeScreensCompletesTheirSteps) {
   run.Advance(0.1);
-  auto* m = GameManager::tutorial;
+  auto* m = GameManager::tutorial.get();
   ASSERT_NE(m, nullptr);
   GameManager::SetState(GameManager::State::Card);  // not its turn yet
   EXPECT_EQ(m->state, 0);

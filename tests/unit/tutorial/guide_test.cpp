@@ -17,7 +17,7 @@ struct GuideWorld : TutorialWorld {
 
   std::vector<GuideController*> Shown() {
     std::vector<GuideController*> out;
-    if (auto* g = Guide::instance)
+    if (auto* g = Guide::instance.get())
       g->pool.ForEach([&](GuideController* m) {
         if (m->GetState()) out.push_back(m);
       });
@@ -123,7 +123,7 @@ TEST(Guide, SeveralMessagesAtOnceComeFromThePool) {
   std::set<std::string> texts;
   for (auto* m : shown) texts.insert(m->txt->text);
   EXPECT_EQ(texts.size(), 4u);
-  auto* guide = Guide::instance;
+  auto* guide = Guide::instance.get();
   ASSERT_NE(guide, nullptr);
   EXPECT_EQ(guide->pool.Items.size(), static_cast<size_t>(Guide::kPoolSize));
   EXPECT_EQ(guide->pool.extraItem.size(), 1u);  // one more than the pool held
@@ -168,7 +168,7 @@ TEST(Guide, TheGuideComesFromItsResourceTemplateOnce) {
   EXPECT_EQ(w.scene.FindObjectOfType<Guide>(true), nullptr);
   Guide::Show("یک", engine::Vec3{540, 960, 0});
   Guide::Show("دو", engine::Vec3{540, 960, 0});
-  auto* g = Guide::instance;
+  auto* g = Guide::instance.get();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->gameObject().name, "Guide");
   EXPECT_TRUE(g->gameObject().activeInHierarchy());

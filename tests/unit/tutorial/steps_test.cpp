@@ -179,7 +179,7 @@ TEST(TutorialSteps, ARestartRestoresTheStoredStep) {
     auto* m = w.MakeManager();
     for (int s = 0; s < 3; ++s) m->Next(s);
     ASSERT_EQ(m->state, 3);
-    Data::instance()->Save();  // what the game's saves do
+    Data::instance()->Save(0);  // what the game's saves do (no currencies in this world)
   }
   TutorialWorld w(file);
   auto* m = w.MakeManager();

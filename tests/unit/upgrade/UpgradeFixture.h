@@ -8,6 +8,7 @@
 
 #include "GameFixture.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/Services.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/NameCurrency.h"
 #include "game/online/Analytics.h"
@@ -15,7 +16,6 @@
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Services.h"
 
 inline constexpr int kMergeCurrency = static_cast<int>(SpecialData::NameCurrency::Merge_Currency);
 

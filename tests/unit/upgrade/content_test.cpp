@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "game/base/Content.h"
 #include "game/economy/NameCurrency.h"
 #include "game/progress/UpgradeContent.h"
-#include "game/shell/Content.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "UpgradeFixture.h"
 #include "engine/core/Log.h"
-#include "game/merge/MergeSoldierData.h"
+#include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeItemShower_Ui.h"
 #include "game/progress/UpgradeShower.h"
 #include "game/progress/UpgradeSingle.h"

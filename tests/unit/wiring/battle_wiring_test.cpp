@@ -7,13 +7,13 @@
 
 #include "game/battle/EffectManager.h"
 #include "game/battle/JetExhaustEffect.h"
+#include "game/battle/ProgressBarController.h"
+#include "game/battle/Win.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
 #include "game/merge/MergeScreens.h"
 #include "game/presentation/SoundController.h"
-#include "game/shell/ProgressBarController.h"
-#include "game/shell/Win.h"
 #include "unit/merge/MergeTestKit.h"
 
 using namespace merge_test;
@@ -43,7 +43,7 @@ struct Wiring : ::testing::Test {
   // Copies of effect `type` on show now.
   static std::vector<EffectController*> Shown(int type) {
     std::vector<EffectController*> out;
-    auto* e = GameManager::effect;
+    auto* e = GameManager::effect.get();
     if (!e || type >= static_cast<int>(e->items.size())) return out;
     auto& pool = e->items[static_cast<size_t>(type)].pool;
     for (auto* list : {&pool.Items, &pool.extraItem})

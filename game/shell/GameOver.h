@@ -1,9 +1,0 @@
-#pragma once
-// The lost-battle screen (lane battle and merge arena).
-#include "game/shell/ResultScreen.h"
-
-class GameOver : public ResultScreen {
-public:
-  // Shows the offer's reward in the line of the last shown reward.
-  void DoubleCoin() override;
-};

@@ -1,6 +1,0 @@
-#include "game/shell/Services.h"
-
-GameServices& GameServices::Get() {
-  static GameServices s;
-  return s;
-}
