@@ -190,6 +190,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  ComponentsChanged();
   scene_->Register(raw);
   if (activeInHierarchy()) {
     raw->awoken_ = true;

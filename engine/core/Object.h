@@ -262,6 +262,18 @@ private:
   bool gone_ = false;
   bool dontDestroyOnLoad_ = false;
   std::vector<std::unique_ptr<Component>> components_;
+  // GetComponent's answers by type, kept until the object's components change (one is added,
+  // or one is destroyed): screens ask every node for its canvas, mask, group and layout every
+  // frame, and a search through every component with a cast each is most of a frame.
+  // A few slots in the object itself (no heap): the newest answer takes the oldest slot.
+  struct Found {
+    const std::type_info* type;
+    void* as;  // the answer as that type, or null for none
+  };
+  static constexpr std::uint8_t kFound = 6;
+  mutable Found found_[kFound];
+  mutable std::uint8_t foundCount_ = 0, foundNext_ = 0;
+  void ComponentsChanged() { foundCount_ = foundNext_ = 0; }
   std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 };
 
@@ -309,10 +321,20 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
+  const std::type_info* key = &typeid(T);
+  for (std::uint8_t i = 0; i < foundCount_; ++i)
+    if (found_[i].type == key) return static_cast<T*>(found_[i].as);
+  T* answer = nullptr;
   for (auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
+      if (auto* t = dynamic_cast<T*>(c.get())) {
+        answer = t;
+        break;
+      }
+  found_[foundNext_] = {key, answer};
+  foundNext_ = static_cast<std::uint8_t>((foundNext_ + 1) % kFound);
+  if (foundCount_ < kFound) ++foundCount_;
+  return answer;
 }
 
 template <class T>

@@ -45,6 +45,7 @@ Scene::~Scene() {
     for (auto& c : o->components_)
       if (!c->destroyed_) {
         c->destroyed_ = true;
+        o->ComponentsChanged();
         c->OnDestroy();
       }
   components_.clear();
@@ -69,6 +70,7 @@ void Scene::Register(Component* c) {
   if (!c->frameCalls_.type || *c->frameCalls_.type != typeid(*c)) c->frameCalls_ = Component::FrameCalls{};
   // Not started yet, so in no pass: the lists need no change.
   c->serial_ = nextSerial_++;
+  ++membership_;
   components_.push_back(c);
   serials_.push_back(c->serial_);
   pendingStart_.push_back(c);
@@ -99,6 +101,24 @@ Component* Scene::FindFirst(const std::type_info& type, bool (*is)(Component*)) 
   }
   entry->lookedUpTo = nextSerial_;
   return nullptr;
+}
+
+const std::vector<Scene::Typed>& Scene::OfType(const std::type_info& type, void* (*as)(Component*)) const {
+  TypeList* list = nullptr;
+  for (TypeList& l : typeLists_)
+    if (l.type == &type) list = &l;
+  if (!list) {
+    typeLists_.push_back({&type, ~std::uint64_t{0}, {}});
+    list = &typeLists_.back();
+  }
+  if (list->listedAt != membership_) {
+    list->all.clear();
+    for (Component* c : components_)
+      if (c && !c->destroyed_)
+        if (void* t = as(c)) list->all.push_back({c, t});
+    list->listedAt = membership_;
+  }
+  return list->all;
 }
 
 void Scene::CallEnable(Component* c) {
@@ -183,6 +203,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bo
       Component* raw = cl.get();
       raw->object_ = dst;
       dst->components_.push_back(std::move(cl));
+      dst->ComponentsChanged();
       Register(raw);
       map.Add(c.get(), raw);
     }
@@ -579,6 +600,8 @@ void Scene::FlushDestroys() {
       StopCoroutines(c);
       CallDisable(c);
       c->destroyed_ = true;
+      ++membership_;
+      c->object_->ComponentsChanged();
       LiveChanged(c);
       c->OnDestroy();
       GameObject* o = c->object_;
@@ -587,6 +610,7 @@ void Scene::FlushDestroys() {
       Forget(c);
       auto& v = o->components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+      o->ComponentsChanged();
       componentsDirty_ = true;
     }
     comps.clear();
@@ -612,6 +636,8 @@ void Scene::FlushDestroys() {
         StopCoroutines(c.get());
         if (!c->destroyed_) {
           c->destroyed_ = true;
+          ++membership_;
+          o->ComponentsChanged();
           LiveChanged(c.get());
           c->OnDestroy();
         }

@@ -152,6 +152,20 @@ private:
   };
   mutable std::vector<Found> found_;
   Component* FindFirst(const std::type_info& type, bool (*is)(Component*)) const;
+  // FindObjectsOfType: per type, every component of it in creation order, listed again only
+  // after components were made or destroyed (screens ask for their canvases every frame).
+  struct Typed {
+    Component* c;
+    void* as;  // c as the type
+  };
+  struct TypeList {
+    const std::type_info* type;
+    std::uint64_t listedAt;
+    std::vector<Typed> all;
+  };
+  mutable std::vector<TypeList> typeLists_;
+  std::uint64_t membership_ = 0;  // bumped when a component is made or destroyed
+  const std::vector<Typed>& OfType(const std::type_info& type, void* (*as)(Component*)) const;
   // FlushDestroys' working lists, kept between frames.
   std::vector<Component*> startBatch_;  // RunStarts' working list
   std::vector<Transform*> walkKids_;  // Activate and Deactivate's children, stacked
@@ -174,10 +188,9 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (auto* c : components_) {
-    if (!c || c->destroyed_) continue;
-    if (!includeInactive && !c->isActiveAndEnabled()) continue;
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  for (const Typed& t : OfType(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); })) {
+    if (t.c->destroyed_ || (!includeInactive && !t.c->isActiveAndEnabled())) continue;
+    out.push_back(static_cast<T*>(t.as));
   }
   return out;
 }
