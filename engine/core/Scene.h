@@ -57,6 +57,10 @@ public:
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // The same walk without the list: f(T*) for each, in creation order. f must not make or
+  // destroy components.
+  template <class T, class F>
+  void ForEachObjectOfType(F&& f, bool includeInactive = false) const;
   GameObject* Find(const std::string& name) const;  // active objects only
   std::vector<GameObject*> roots() const;
   size_t objectCount() const { return objects_.size(); }
@@ -183,6 +187,14 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
     if (auto* t = dynamic_cast<T*>(c)) return t;
   }
   return nullptr;
+}
+
+template <class T, class F>
+void Scene::ForEachObjectOfType(F&& f, bool includeInactive) const {
+  for (const Typed& t : OfType(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); })) {
+    if (t.c->destroyed_ || (!includeInactive && !t.c->isActiveAndEnabled())) continue;
+    f(static_cast<T*>(t.as));
+  }
 }
 
 template <class T>

@@ -6,7 +6,8 @@
 namespace engine::render {
 
 void DrawList::Sort() {
-  std::stable_sort(commands_.begin(), commands_.end(), [](const DrawCommand& a, const DrawCommand& b) {
+  // The sequence numbers are unique, so the plain sort gives the stable order without a buffer.
+  std::sort(commands_.begin(), commands_.end(), [](const DrawCommand& a, const DrawCommand& b) {
     if (a.screenSpace != b.screenSpace) return !a.screenSpace;
     if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
