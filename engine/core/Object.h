@@ -270,7 +270,7 @@ private:
     const std::type_info* type;
     void* as;  // the answer as that type, or null for none
   };
-  static constexpr std::uint8_t kFound = 6;
+  static constexpr std::uint8_t kFound = 12;  // a screen node is asked for about ten types a frame
   mutable Found found_[kFound];
   mutable std::uint8_t foundCount_ = 0, foundNext_ = 0;
   void ComponentsChanged() { foundCount_ = foundNext_ = 0; }
