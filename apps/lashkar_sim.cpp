@@ -1,28 +1,43 @@
 // lashkar-sim: the real game, headless, as fast as it can go.
 //   lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]
 //   lashkar-sim --battle FILE [--state FILE]: one merge battle of two armies, to its end
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "game/merge/MergeBattleRun.h"
 #include "game/base/Content.h"
+#include "game/merge/MergeBattleRun.h"
 #include "game/shell/Game.h"
+#include "game/shell/LaneBalance.h"
 #include "game/shell/ScriptedInput.h"
 
 namespace {
+// Longer runs are a typo (a year of frames), and a frame count must fit its integer.
+constexpr double kMaxSeconds = 1e7;
+
 void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
-               "                   [--screenshot FILE.png]\n"
+               "                   [--screenshot FILE.png] [--lane-balance]\n"
                "                   [--content-dir DIR] [--set key=value]\n"
                "       lashkar-sim --battle FILE [--content-dir DIR] [--state FILE]\n"
                "           FILE: {\"seed\": N, \"friend\": [{\"name\", \"x\", \"y\"}...], \"enemy\": [...],\n"
-               "                  \"enemyHp\", \"enemyDamage\", \"maxSeconds\"} (the enemy army as its owner saved it)\n");
+               "                  \"enemyHp\", \"enemyDamage\", \"maxSeconds\"} (the enemy army as its owner saved it)\n"
+               "  checks of the saves:\n"
+               "                   [--commit-log FILE]       appends the number of every commit made\n"
+               "                   [--kill-at-commit N]      dies (SIGKILL) just before commit N is made\n"
+               "                   [--quit-after-commit N]   quits the normal way once commit N is made\n");
 }
 
 bool WriteJson(const std::string& path, const nlohmann::json& j) {
@@ -77,6 +92,16 @@ int RunBattle(const std::string& file, const std::filesystem::path& contentDir, 
   }
   return 0;
 }
+
+bool ParseCount(const std::string& text, std::uint64_t* out) {
+  if (text.empty() || text[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || end != text.c_str() + text.size()) return false;
+  *out = v;
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +109,9 @@ int main(int argc, char** argv) {
   GameOptions options;
   options.args = args;
   double seconds = 5;
-  std::string inputFile, stateFile, screenshotFile, battleFile;
+  std::string inputFile, stateFile, screenshotFile, commitLog, battleFile;
+  std::uint64_t killAt = 0, quitAfter = 0;
+  bool laneBalance = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -94,15 +121,37 @@ int main(int argc, char** argv) {
       }
       return args[++i];
     };
+    auto count = [&](std::uint64_t* out) {
+      const std::string v = value();
+      if (!ParseCount(v, out) || *out == 0) {
+        std::fprintf(stderr, "lashkar-sim: %s needs a whole number from 1 up, not \"%s\"\n", a.c_str(), v.c_str());
+        std::exit(2);
+      }
+    };
     if (a == "--data-dir") options.dataDir = value();
-    else if (a == "--seed") options.seed = std::strtoull(value().c_str(), nullptr, 10);
-    else if (a == "--seconds") seconds = std::atof(value().c_str());
-    else if (a == "--input") inputFile = value();
+    else if (a == "--seed") {
+      if (!ParseCount(value(), &options.seed)) {
+        std::fprintf(stderr, "lashkar-sim: --seed needs a whole number from 0 up\n");
+        return 2;
+      }
+    } else if (a == "--seconds") {
+      const std::string v = value();
+      char* end = nullptr;
+      seconds = std::strtod(v.c_str(), &end);
+      if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds) {
+        std::fprintf(stderr, "lashkar-sim: --seconds needs a number from 0 to %.0f, not \"%s\"\n", kMaxSeconds, v.c_str());
+        return 2;
+      }
+    } else if (a == "--input") inputFile = value();
     else if (a == "--state") stateFile = value();
     else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
     else if (a == "--battle") battleFile = value();
     else if (a == "--set") value();
+    else if (a == "--lane-balance") laneBalance = true;
+    else if (a == "--commit-log") commitLog = value();
+    else if (a == "--kill-at-commit") count(&killAt);
+    else if (a == "--quit-after-commit") count(&quitAfter);
     else if (a == "--help" || a == "-h") {
       Usage();
       return 0;
@@ -113,6 +162,16 @@ int main(int argc, char** argv) {
     }
   }
   if (!battleFile.empty()) return RunBattle(battleFile, options.contentDir, stateFile);
+  if (laneBalance) {
+    // The bot's balance report: every stage's first wave and how far it gets, printed as a table.
+    LaneBalanceOptions b;
+    b.contentDir = options.contentDir.empty() ? Game::DefaultContentDir() : options.contentDir;
+    b.assetDir = Game::DefaultAssetDir();
+    const auto rows = RunLaneBalance(b);
+    if (rows.empty()) return 1;
+    std::fputs(LaneBalanceTable(rows).c_str(), stdout);
+    return 0;
+  }
   ScriptedInput script;
   if (!inputFile.empty()) {
     std::string error;
@@ -121,12 +180,32 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  int logFd = -1;
+  if (!commitLog.empty()) {
+    logFd = open(commitLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (logFd < 0) {
+      std::fprintf(stderr, "lashkar-sim: cannot write %s: %s\n", commitLog.c_str(), std::strerror(errno));
+      return 2;
+    }
+  }
+  bool stop = false;
+  options.beforeCommit = [killAt](std::uint64_t n) {
+    if (n == killAt) raise(SIGKILL);
+  };
+  options.afterCommit = [&](std::uint64_t n) {
+    if (logFd >= 0) {
+      // One write per line, straight to the file: it is there even when the process dies next.
+      const std::string line = std::to_string(n) + "\n";
+      if (write(logFd, line.data(), line.size()) < 0) std::perror("lashkar-sim: commit log");
+    }
+    if (n == quitAfter) stop = true;
+  };
   options.offscreen = !screenshotFile.empty();
   Game game(options);
   if (!game.Boot()) return 1;
   const float frame = 1.f / 60.f;
   const long long frames = static_cast<long long>(seconds * 60.0 + 0.5);
-  for (long long f = 0; f < frames && !game.quitRequested(); ++f) {
+  for (long long f = 0; f < frames && !game.quitRequested() && !stop; ++f) {
     script.Feed(game.scene().input, game.scene().time.unscaledTime);
     game.Frame(frame);
   }
@@ -138,6 +217,7 @@ int main(int argc, char** argv) {
     }
   }
   game.Quit();
+  if (logFd >= 0) close(logFd);
   if (!stateFile.empty() && !WriteJson(stateFile, game.Snapshot())) return 1;
   return 0;
 }

@@ -431,6 +431,7 @@ void Scene::Frame(float dt) {
   dispatcher.Drain();
   input.pointerOverUI = false;
   input.BeginFrame();
+  for (bool focus : input.focusChanges()) SendApplicationFocus(focus);
   for (auto* s : SystemsForPass()) s->BeginFrame(*this);
   RunStarts();
 

@@ -5,7 +5,6 @@
 
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
@@ -18,8 +17,7 @@
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
-#include "game/online/Data.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
 
 // ===================== the battle file =====================
@@ -101,18 +99,16 @@ nlohmann::json MergeBattleOutcome::ToJson() const {
 // ===================== the run =====================
 
 MergeBattleRun::MergeBattleRun(const std::filesystem::path& contentDir, const MergeBattleSetup& setup)
-    : setup_(setup), prefs_(engine::platform::PrefsStore::OpenInMemory()) {
+    : setup_(setup), player_(PlayerData::InMemory()) {
   // A fresh game state, as a new game starts from: nothing of an earlier game in this process
   // (its registered resources, its reward display, its sound) takes part in the battle.
   GameState::Reset();
-  Data::ResetStatics();
-  Storage::ResetStatics();
   CurrencyManager::ResetStatics();
   Resources::Reset();
   SoundController::ResetStatics();
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
-  GameServices::Get().prefs = prefs_.get();
+  GameServices::Get().player = player_.get();
   scene_ = std::make_unique<engine::Scene>(setup.seed);
   engine::Scene::SetCurrent(scene_.get());
   engine::PhysicsSettings::LoadAndApply(contentDir / "physics.json");
@@ -152,7 +148,7 @@ MergeBattleRun::~MergeBattleRun() {
   GameState::playing = false;
   scene_.reset();
   engine::Scene::SetCurrent(nullptr);
-  GameServices::Get().prefs = nullptr;
+  GameServices::Get().player = nullptr;
   MergeManager::ResetStatics();
   GameState::Reset();
 }

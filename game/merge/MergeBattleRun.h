@@ -1,7 +1,7 @@
 #pragma once
 // One merge battle of two given armies, run to its end as fast as it can go: lashkar-sim's
 // --battle, the battle benchmarks and the replay tests. The battle has a scene of its own with
-// the arena and the physics world only (no screens, renderer or sound), an in-memory store and
+// the arena and the physics world only (no screens, renderer or sound), in-memory player data and
 // a fresh game state, and every frame is one fixed step of 0.02 s, so the same file gives the
 // same battle, step for step, on every run.
 //
@@ -28,9 +28,7 @@
 #include "game/merge/MergeSave.h"
 
 class MergeManager;
-namespace engine::platform {
-class PrefsStore;
-}
+class PlayerData;
 
 struct MergeBattleSetup {
   static constexpr size_t kMaxSoldiers = 1000;
@@ -94,7 +92,7 @@ public:
 
 private:
   MergeBattleSetup setup_;
-  std::unique_ptr<engine::platform::PrefsStore> prefs_;
+  std::unique_ptr<PlayerData> player_;
   std::unique_ptr<engine::Scene> scene_;
   MergeManager* arena_ = nullptr;
   std::vector<std::string> unknown_;

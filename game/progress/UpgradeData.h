@@ -1,7 +1,8 @@
 #pragma once
 // An upgrade track: a named record of levels, each with one or more values and the price of the
 // next level. The track remembers its level, raises it when the player pays and stores it in
-// both stores (the "Main" document wins on reading). An era-bound track (`resetByMap`) keys its
+// both stores (the "Main" document wins on reading); the price and the new level are saved in
+// the same frame, so they land together. An era-bound track (`resetByMap`) keys its
 // level by the era and stage, so evolving starts it again at level 0.
 #include <cstdint>
 #include <functional>
@@ -13,9 +14,11 @@
 
 class MergeSoldierData;
 
-// The era-and-stage text ("<era>__<stage>") that era-bound keys append. The merge arena has no
-// eras, so this is "0__0" until the era manager exists and answers with its own text.
+// The era-and-stage text ("<era>__<stage>") that era-bound keys append: the era manager's, once it
+// has registered its source; "0__0" before (and in scenes without eras).
 std::string CurrentEraStageText();
+// The era manager registers itself here; an empty function unregisters.
+void SetEraStageTextSource(std::function<std::string()> source);
 
 class UpgradeData {
 public:
@@ -60,6 +63,9 @@ public:
   const Level& nextLevel();
   bool max();
 
+  // The part of the level's keys after "Index": the record name, and the era-and-stage text for
+  // era-bound tracks.
+  std::string IndexPart() const;
   std::string KeyIndex() const;
   std::string KeyShowed() const;
 

@@ -1,5 +1,7 @@
 #include "game/shell/Game.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -7,7 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/PrefsStore.h"
+#include "engine/platform/DeviceId.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameLimiter.h"
@@ -24,6 +26,7 @@
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/LevelManager.h"
 #include "game/battle/TapRecognizer.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
@@ -33,14 +36,16 @@
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
-#include "game/online/Data.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/TimeLineManager.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/LaneBot.h"
+#include "game/shell/LaneBuild.h"
 #include "game/shell/Menus.h"
 
 #ifndef LASHKAR_CONTENT_DIR
@@ -78,8 +83,6 @@ Game::~Game() {
 
 void Game::ResetStatics() {
   GameManager::ResetStatics();
-  Data::ResetStatics();
-  Storage::ResetStatics();
   CurrencyManager::ResetStatics();
   Korvel::Tool::EventManager::ResetStatics();
   Resources::Reset();
@@ -110,12 +113,18 @@ bool Game::Boot() {
     }
     dataDir_ = *dir;
   }
-  prefs_ = engine::platform::PrefsStore::OpenInDataDir(dataDir_);
-  if (!prefs_) {
-    engine::log::Error("Game: the preferences store cannot be opened in " + dataDir_.string());
-    return false;
+  player_ = PlayerData::Open(dataDir_);
+  player_->beforeCommit = options_.beforeCommit;
+  player_->afterCommit = options_.afterCommit;
+  const std::string deviceId = engine::platform::DeviceId::LoadOrCreate(dataDir_);
+  if (options_.device) {
+    device_ = options_.device;
+  } else if (options_.headless) {
+    // Nobody sits at a headless game: a link it would open is only written to the log.
+    device_ = std::make_shared<engine::platform::DesktopDevice>(std::make_shared<engine::platform::LogLinkLauncher>());
+  } else {
+    device_ = std::make_shared<engine::platform::DesktopDevice>();
   }
-  device_ = options_.device ? options_.device : std::make_shared<engine::platform::DesktopDevice>();
   try {
     settings_ = std::make_unique<engine::platform::Settings>(
         engine::platform::Settings::Load(options_.contentDir / "settings.json", options_.args));
@@ -123,12 +132,14 @@ bool Game::Boot() {
     engine::log::Error(std::string("Game: ") + e.what());
     return false;
   }
+  if (!CheckSettings()) return false;
   analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
   Analytics::SetInstance(analytics_.get());
 
   StartEngine();
   auto& s = GameServices::Get();
-  s.prefs = prefs_.get();
+  s.player = player_.get();
+  s.deviceId = deviceId;
   s.device = device_.get();
   s.settings = settings_.get();
   s.analytics = analytics_.get();
@@ -147,11 +158,36 @@ bool Game::Boot() {
   if (settings_->GetBool("tutorial.skip", false))
     if (auto* t = TutorialManager::Get(); t && !t->tutorials.empty() && t->state < static_cast<int>(t->tutorials.size()) - 1) {
       t->state = static_cast<int>(t->tutorials.size()) - 1;
-      if (auto* d = Data::instance()) d->SetInt("Tutorial", t->state);
+      player_->Set(save_keys::TutorialStep, t->state);
       t->CallUpdateAction();
     }
+  // What the start wrote (a new player's first amounts, values recovered from a damaged store).
+  player_->Commit();
   booted_ = true;
   return true;
+}
+
+bool Game::CheckSettings() {
+  bool ok = true;
+  for (const auto& key : settings_->UnknownOverrides()) {
+    engine::log::Error("settings: unknown key \"" + key + "\" (from --set); the keys are those of settings.json");
+    ok = false;
+  }
+  // A file the game writes stays inside the data directory, whoever set its name.
+  for (const auto& key : settings_->Keys()) {
+    const bool names_a_file = key.ends_with(".file") || key.ends_with("File") || key.ends_with(".path") || key.ends_with(".dir");
+    if (!names_a_file) continue;
+    const std::filesystem::path value = settings_->GetString(key);
+    const auto inside = (dataDir_ / value).lexically_normal();
+    const auto base = dataDir_.lexically_normal();
+    const auto rel = inside.lexically_relative(base);
+    if (value.empty() || value.is_absolute() || rel.empty() || *rel.begin() == "..") {
+      engine::log::Error("settings: " + key + " = \"" + value.string() + "\" is not a file inside the data directory " +
+                         dataDir_.string());
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 void Game::StartEngine() {
@@ -171,6 +207,9 @@ void Game::StartEngine() {
   if (!options_.headless) {
     render::SdlRendererOptions o;
     o.mode = render::SdlRendererOptions::Mode::Window;
+    o.width = std::max(1, settings_->GetInt("window.width", o.width));
+    o.height = std::max(1, settings_->GetInt("window.height", o.height));
+    o.fullscreen = settings_->GetBool("window.fullscreen", false);
     auto win = std::make_unique<render::SdlRenderer>(o);
     if (win->ok()) {
       window_ = win.get();
@@ -208,12 +247,17 @@ void Game::RunWindow() {
     engine::render::FrameLimiter::SetTargetFrameRate(device_->TargetFrameRate() > 0 ? device_->TargetFrameRate() : 60);
     engine::render::ScreenSleep::KeepAwake(device_->ScreenSleepNever());
   }
+  // Frames keep their pace whether or not they draw (the render system presents only frames
+  // that show something new); between frames the loop sleeps in the window's event wait.
   double dt = 1.0 / 60.0;
   while (!quitRequested()) {
     if (window_) window_->PollEvents(scene_.input);
     if (quitRequested()) break;
     Frame(static_cast<float>(dt));
-    dt = limiter.Wait();
+    if (window_)
+      dt = limiter.Wait([this](double seconds) { window_->WaitEvents(scene_.input, seconds); });
+    else
+      dt = limiter.Wait();
   }
 }
 
@@ -232,11 +276,6 @@ void Game::BuildScene() {
   CurrencyData currencies = CurrencyData::Load(contentDir);
   auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
 
-  // The boot scene's part: the document cache of the game-server connection.
-  auto* storageObj = scene.CreateObject("Storage");
-  storageObj->AddComponent<Storage>();
-  scene.DontDestroyOnLoad(storageObj);
-
   auto* soundObj = scene.CreateObject("SoundController");
   soundObj->AddComponent<SoundController>(std::move(sounds));
 
@@ -254,22 +293,21 @@ void Game::BuildScene() {
   cmObj->SetActive(false);
   cmObj->AddComponent<CurrencyManager>(std::move(currencies));
 
-  auto* dataObj = scene.CreateObject("Data");
-  dataObj->SetActive(false);
-  dataObj->AddComponent<Data>();
-
   BuildEffects(scene, options_.contentDir);
   MergeManager* arena = BuildMergeArena(scene, options_.contentDir);
 
-  // The player data and the texts come first: the controllers' initialisation reads them.
-  Data::instance();
-  dataObj->SetActive(true);
+  // The texts come first (the player data is open already): the controllers' initialisation reads them.
   CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
+  BuildLane(scene, options_.contentDir);
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
+  player_->SetGemCount([] {
+    auto* cm = CurrencyManager::Instance();
+    return cm ? cm->CountCurrency(static_cast<int>(SpecialData::NameCurrency::Gem)).ToInt() : 0;
+  });
   Korvel::Tool::EventManager::instance();
   BuildRewardDisplays(scene);
   // Rolling counters in the header's slots.
@@ -277,11 +315,26 @@ void Game::BuildScene() {
   for (auto [slot, currency] : {std::pair{"CoinSlot", NameCurrency::Merge_Currency}, std::pair{"GemSlot", NameCurrency::Gem},
                                 std::pair{"CupSlot", NameCurrency::Cup}})
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
+  BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
+  // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,
+  // lane.close=false to leave the result screen open).
+  if (settings_->GetBool("lane.start", false)) {
+    auto* botObj = scene.CreateObject("LaneBot");
+    auto* bot = botObj->AddComponent<LaneBot>();
+    bot->startBattle = true;
+    bot->wave = settings_->GetInt("lane.wave", -1);
+    bot->buy = settings_->GetBool("lane.bot", false);
+    bot->closeResult = bot->buy && settings_->GetBool("lane.close", true);
+  }
 }
 
-void Game::Frame(float dt) { scene_.Frame(dt); }
+void Game::Frame(float dt) {
+  scene_.Frame(dt);
+  // A frame's writes land together: a purchase's price with its soldier, a claim's whole reward.
+  if (player_) player_->EndFrame(scene_.time.unscaledTime);
+}
 
 void Game::Quit() {
   if (quit_) return;
@@ -289,6 +342,8 @@ void Game::Quit() {
   if (!booted_) return;
   engine::log::Info("Quit");
   scene_.SendApplicationQuit();
+  player_->Commit();
+  player_->Checkpoint();
 }
 
 nlohmann::json Game::Snapshot() const {
@@ -305,7 +360,8 @@ nlohmann::json Game::Snapshot() const {
   if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
-  if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
+  if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  j["lane"] = LaneSnapshot();
   return j;
 }
