@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -29,7 +30,7 @@ constexpr double kMaxSeconds = 1e7;
 void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
-               "                   [--screenshot FILE.png] [--lane-balance]\n"
+               "                   [--screenshot FILE.png] [--lane-balance] [--realtime]\n"
                "                   [--content-dir DIR] [--set key=value]\n"
                "       lashkar-sim --battle FILE [--content-dir DIR] [--state FILE]\n"
                "           FILE: {\"seed\": N, \"friend\": [{\"name\", \"x\", \"y\"}...], \"enemy\": [...],\n"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   options.args = args;
   double seconds = 5;
   std::string inputFile, stateFile, screenshotFile, commitLog, battleFile;
+  bool realtime = false;  // frames at the pace of the clock on the wall (a run to watch or to kill)
   std::uint64_t killAt = 0, quitAfter = 0;
   bool laneBalance = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
     else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
     else if (a == "--battle") battleFile = value();
+    else if (a == "--realtime") realtime = true;
     else if (a == "--set") value();
     else if (a == "--lane-balance") laneBalance = true;
     else if (a == "--commit-log") commitLog = value();
@@ -205,9 +208,11 @@ int main(int argc, char** argv) {
   if (!game.Boot()) return 1;
   const float frame = 1.f / 60.f;
   const long long frames = static_cast<long long>(seconds * 60.0 + 0.5);
+  const auto started = std::chrono::steady_clock::now();
   for (long long f = 0; f < frames && !game.quitRequested() && !stop; ++f) {
     script.Feed(game.scene().input, game.scene().time.unscaledTime);
     game.Frame(frame);
+    if (realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(static_cast<double>(f + 1) * frame));
   }
   if (!screenshotFile.empty()) {
     std::string error;
