@@ -53,6 +53,7 @@ struct Window {
   const char* battle;
   int from;  // steps run before counting
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.battle << " from step " << w.from; }
 
 class RunningBattle : public ::testing::TestWithParam<Window> {};
 

@@ -41,7 +41,8 @@ TEST_P(RecordedBattle, EndsExactlyAsRecorded) {
   EXPECT_EQ(o.ToJson(), recorded) << o.ToJson().dump(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Battles, RecordedBattle, ::testing::Values("mixed_12", "crowd_60", "lost_20", "air_30"));
+INSTANTIATE_TEST_SUITE_P(Battles, RecordedBattle, ::testing::Values("mixed_12", "crowd_60", "lost_20", "air_30"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(BattleRun, StopsAtItsEndAndCallsALongBattleUnfinished) {
   std::string error;
