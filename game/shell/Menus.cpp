@@ -158,7 +158,7 @@ MainMenu* BuildMainMenu(Builder& b, Parent canvas) {
 ComingPage* BuildComingPage(Builder& b, Parent canvas) {
   GameObject* obj = b.Object(canvas, "ComingPage", Place::Fill());
   auto* page = obj->AddComponent<ComingPage>();
-  page->covers = {{GameManagerState::Card, Default::Cards}, {GameManagerState::LeaderBord, Default::LeaderBord}};
+  page->covers = {{GameManagerState::LeaderBord, Default::LeaderBord}};
   // The content band only: the header and the tab bar stay usable, the arena under it does not.
   page->root = b.Object(obj, "root", Place::Fill(Padding{0, 0, SceneUi::kHeaderHeight, SceneUi::kFooterHeight}));
   b.Image(page->root, Place::Fill(), {}, Color{0.02f, 0.05f, 0.08f, 0.72f}, "Backdrop");
