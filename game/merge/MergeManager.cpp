@@ -549,16 +549,35 @@ engine::Vec2 MergeManager::GetFreeSpawnPos() {
   std::vector<engine::Vec2> others;
   for (auto* c : friend_.characaters)
     if (c) others.push_back(friend_.PositionOf(c));
+  auto nearest = [&others](engine::Vec2 p) {
+    float d = 1e9f;
+    for (const auto& o : others) d = std::min(d, (p - o).Length());
+    return d;
+  };
+  auto covered = [](engine::Vec2 p) {
+    return MergeHooks::UnderTutorialBubble({p.x - kHalfBody, p.y, 2 * kHalfBody, kHeight});
+  };
+  // The spots of a grid one spacing (and a little play) apart, centred in the area: while the
+  // area still holds a free one, a random one of them is taken, shifted a little so that rows
+  // do not look drawn with a ruler.
+  constexpr float kPlay = 0.025f;
+  const float step = kSpawnSpacing + 2 * kPlay;
+  const int cols = static_cast<int>((x1 - x0) / step) + 1, rows = static_cast<int>((y1 - y0) / step) + 1;
+  const float mx = ((x1 - x0) - (cols - 1) * step) / 2, my = ((y1 - y0) - (rows - 1) * step) / 2;
+  std::vector<engine::Vec2> free;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const engine::Vec2 p{x0 + mx + c * step + rnd.Range(-kPlay, kPlay), y0 + my + r * step + rnd.Range(-kPlay, kPlay)};
+      if (nearest(p) >= kSpawnSpacing && !covered(p)) free.push_back(p);
+    }
+  if (!free.empty()) return free[static_cast<size_t>(rnd.Range(0, static_cast<int>(free.size()))) % free.size()];
+  // A full board (or one the player packed by hand): the random spot with the most room; one
+  // under a bubble only when nothing else is left.
   engine::Vec2 best{x0, y0};
   float bestScore = -1;
   for (int i = 0; i < kSpawnTries; ++i) {
     const engine::Vec2 p{rnd.Range(x0, x1), rnd.Range(y0, y1)};
-    float nearest = 1e9f;
-    for (const auto& o : others) nearest = std::min(nearest, (p - o).Length());
-    const bool covered = MergeHooks::UnderTutorialBubble({p.x - kHalfBody, p.y, 2 * kHalfBody, kHeight});
-    if (nearest >= kSpawnSpacing && !covered) return p;
-    // Otherwise the most room wins; a spot under a bubble only when nothing else is left.
-    const float score = std::min(nearest, 10.f) + (covered ? 0.f : 10.f);
+    const float score = std::min(nearest(p), 10.f) + (covered(p) ? 0.f : 10.f);
     if (score > bestScore) bestScore = score, best = p;
   }
   return best;

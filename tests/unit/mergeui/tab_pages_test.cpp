@@ -1,0 +1,99 @@
+// What each tab of the bar opens in the whole game: a page that works and has a way back, a title
+// that follows the page, and an arena that takes no touches while another page covers it.
+#include <gtest/gtest.h>
+
+#include "MergeUiKit.h"
+#include "game/cards/CardController.h"
+#include "game/economy/EnergySystem.h"
+#include "game/merge/MergeUpgradePanel.h"
+#include "game/presentation/DefaultTexts.h"
+#include "game/shell/ComingPage.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/MainMenu.h"
+
+using namespace mergeui_test;
+using Default = SpecialData::Language::Default;
+
+namespace {
+
+struct TabPages : ::testing::Test {
+  ScreensRun run;
+  MainMenu& menu() { return *GameManager::mainMenu; }
+  ComingPage* coming() { return run.scene().FindObjectOfType<ComingPage>(true); }
+  CardController* cards() { return run.scene().FindObjectOfType<CardController>(true); }
+  std::string title() { return menu().title_txt->text; }
+  // An army and the fuel for a fight, so that a reached play button would start one.
+  void ReadyToAttack() {
+    run.Place("Melee_1", {-2, 0});
+    run.CloseBanner();
+    run.SetEnergy(run.m().startFee + 3);
+  }
+};
+
+TEST_F(TabPages, EachTabShowsItsOwnPageAndTitleAndTheArenaTabComesBack) {
+  ASSERT_NE(coming(), nullptr);
+  ASSERT_NE(cards(), nullptr);
+  struct Case {
+    engine::ui::Button* MainMenu::*tab;
+    Default title;
+    bool cardsShown, comingShown, upgradeShown;
+  };
+  const Case cases[] = {
+      {&MainMenu::card_btn, Default::Cards, true, false, false},
+      {&MainMenu::merge_btn, Default::LeaderBord, false, true, false},
+      {&MainMenu::upgrade_btn, Default::Upgrades, false, false, true},
+  };
+  // Every order matters: a page left behind by the previous tab is the fault.
+  for (const auto& from : cases)
+    for (const auto& to : cases) {
+      SCOPED_TRACE(DefaultText(from.title) + " -> " + DefaultText(to.title));
+      ASSERT_TRUE(run.Tap(menu().*from.tab));
+      ASSERT_TRUE(run.Tap(menu().*to.tab));
+      EXPECT_EQ(title(), DefaultText(to.title));
+      EXPECT_EQ(cards()->root->activeInHierarchy(), to.cardsShown);
+      EXPECT_EQ(coming()->root->activeInHierarchy(), to.comingShown);
+      EXPECT_EQ(run.panel().upgradePanel->root->activeInHierarchy(), to.upgradeShown);
+      // Back on the arena: its title, its board, nothing of the other page.
+      ASSERT_TRUE(run.Tap(menu().mainMenu_btn));
+      EXPECT_EQ(title(), DefaultText(Default::Battle));
+      EXPECT_TRUE(run.panel().root->activeInHierarchy());
+      EXPECT_FALSE(cards()->root->activeInHierarchy());
+      EXPECT_FALSE(coming()->root->activeInHierarchy());
+    }
+}
+
+TEST_F(TabPages, TheRankTabsComingPageCoversTheArenaAndLeadsBackToIt) {
+  ReadyToAttack();
+  ASSERT_TRUE(run.Tap(menu().merge_btn));
+  ASSERT_TRUE(coming()->root->activeInHierarchy());
+  EXPECT_EQ(coming()->title_txt->text, DefaultText(Default::LeaderBord));
+  // The arena's play button lies under the page: a finger there starts nothing and pays nothing.
+  const int fuel = GameManager::energySystem->nowHp();
+  ASSERT_TRUE(run.TapThrough(run.panel().play_btn));
+  run.Frames(5);
+  EXPECT_FALSE(run.m().matchFinding);
+  EXPECT_EQ(GameManager::energySystem->nowHp(), fuel);
+  EXPECT_EQ(GameManager::state, GameManagerState::LeaderBord);
+
+  ASSERT_TRUE(run.Tap(coming()->back_btn));
+  EXPECT_EQ(GameManager::state, GameManagerState::Game_Merge);
+  EXPECT_FALSE(coming()->root->activeInHierarchy());
+  EXPECT_EQ(title(), DefaultText(Default::Battle));
+  EXPECT_FALSE(menu().mainMenu_btn->interactable);  // the arena's tab is the chosen one again
+  // And the arena answers again.
+  ASSERT_TRUE(run.Tap(run.panel().play_btn));
+  EXPECT_TRUE(run.m().matchFinding);
+}
+
+TEST_F(TabPages, ClosingTheUpgradePageOfItsTabReturnsToTheArena) {
+  ASSERT_TRUE(run.Tap(menu().upgrade_btn));
+  ASSERT_EQ(GameManager::state, GameManagerState::Upgrade);
+  ASSERT_TRUE(run.Tap(run.panel().upgradePanel->close_btn));
+  EXPECT_EQ(GameManager::state, GameManagerState::Game_Merge);
+  EXPECT_FALSE(run.panel().upgradePanel->root->activeInHierarchy());
+  EXPECT_TRUE(run.panel().root->activeInHierarchy());
+  EXPECT_EQ(title(), DefaultText(Default::Battle));
+  EXPECT_FALSE(menu().mainMenu_btn->interactable);
+}
+
+}  // namespace
