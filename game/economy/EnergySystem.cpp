@@ -239,9 +239,9 @@ void EnergyPage::Fillenergy() {
     Hide();
   } else {
     if (fill_btn)
-      ShowGuideMessage("طلا کافی نداری", fill_btn->transform());
+      ShowGuideMessage(UiText("Not_enough_coins"), fill_btn->transform());
     else
-      ShowGuideMessage("طلا کافی نداری", engine::Vec3{});
+      ShowGuideMessage(UiText("Not_enough_coins"), engine::Vec3{});
   }
 }
 
@@ -265,7 +265,7 @@ void EnergySystemTimer::OnDestroy() {
 
 void EnergySystemTimer::LateUpdate() {
   if (!timer_txt || !energySystem) return;
-  timer_txt->text = energySystem->full ? "پر" : Korvel::Tool::TimeHelper::ConvertIntToTime(energySystem->timeCash);
+  timer_txt->text = energySystem->full ? UiText("Meter_full") : Korvel::Tool::TimeHelper::ConvertIntToTime(energySystem->timeCash);
 }
 
 // ---- scene ----

@@ -201,7 +201,7 @@ void ClampCardMultipliers(MergeProfileData& profile) {
 // LeaderBord: the player's league title and its bot names. Until the league exists there is
 // no league to search and every opponent is a generated one.
 std::string GetTitleLeage() { return ""; }
-std::string GetRandomname() { return "حریف"; }
+std::string GetRandomname() { return UiText("Opponent"); }
 namespace {
 IOpponentSource*& opponentSource() {
   static IOpponentSource* source = nullptr;

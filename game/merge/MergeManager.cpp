@@ -18,6 +18,7 @@
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
+#include "game/presentation/DefaultTexts.h"
 
 namespace {
 
@@ -438,7 +439,7 @@ void MergeManager::ShowCapacity() {
 void MergeManager::MakeItem() {
   if (friend_.count >= Capacity()) {
     MergeHooks::PanelShowNoCapecity(*this);
-    MergeHooks::GuideShow("ظرفیت تکمیله", MergeHooks::MakeButtonPosition(*this));
+    MergeHooks::GuideShow(UiText("Board_full"), MergeHooks::MakeButtonPosition(*this));
     MergeHooks::TutorialNext(MergeTutorialStep::Ten_Soldier);
     return;
   }
@@ -450,7 +451,7 @@ void MergeManager::MakeItem() {
     GameState::Vibrate(2);
     PlayerEvents::Emit(PlayerEvents::Kind::MergeSoldierBought);
   } else {
-    MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
+    MergeHooks::GuideShow(UiText("Not_enough_coins"), MergeHooks::MakeButtonPosition(*this));
   }
   if (friend_.count > 3) {
     MergeHooks::TutorialNext(MergeTutorialStep::Wait_Merge);

@@ -42,6 +42,7 @@
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/online/Rate.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
@@ -387,7 +388,7 @@ nlohmann::json Game::Snapshot() const {
   j["currencies"] = cur;
   if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
-                   {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
+                   {"countdownText", e->full ? UiText("Meter_full") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
   j["lane"] = LaneSnapshot();
