@@ -5,9 +5,14 @@
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&Korvel::system::Currency::CurrencyManager::ResetStatics);
+}  // namespace
 
 namespace Korvel::system::Currency {
 
@@ -126,7 +131,8 @@ engine::Transform* CurrencyData::Currency::LastShower() const { return showers.e
 // ---- the manager ----
 
 CurrencyManager* CurrencyManager::Instance() {
-  if (!init) {
+  // Looked up once, and again only when the one found has gone.
+  if (!init || instance.expired()) {
     auto* scene = engine::Scene::Current();
     CurrencyManager* found = scene ? scene->FindObjectOfType<CurrencyManager>(true) : nullptr;
     if (found) {
@@ -134,7 +140,7 @@ CurrencyManager* CurrencyManager::Instance() {
       init = true;
     }
   }
-  return instance;
+  return instance.get();
 }
 
 void CurrencyManager::StartUp() {

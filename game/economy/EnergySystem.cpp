@@ -10,6 +10,7 @@
 #include "engine/ui/Builder.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/Clock.h"
@@ -18,6 +19,10 @@
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
 #include "game/presentation/GuideShow.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&EnergySystem::ResetStatics);
+}  // namespace
 
 using Korvel::Tool::Clock;
 

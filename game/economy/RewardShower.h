@@ -127,7 +127,7 @@ protected:
   }
 
 private:
-  static inline RewardShower* instance_ = nullptr;
+  static inline engine::Ref<RewardShower> instance_;
 };
 
 // A rolling counter of one currency.

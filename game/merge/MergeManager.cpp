@@ -7,6 +7,7 @@
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
@@ -17,6 +18,10 @@
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/online/Analytics.h"
 #include "game/online/Storage.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&MergeManager::ResetStatics);
+}  // namespace
 
 namespace {
 

@@ -6,8 +6,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/base/tools/StringCompressor.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&Data::ResetStatics);
+}  // namespace
 
 using Korvel::Compress::String::StringCompressor;
 

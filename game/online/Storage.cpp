@@ -1,5 +1,14 @@
 #include "game/online/Storage.h"
 
+#include "game/base/PerGame.h"
+
+namespace {
+const bool registered = PerGame::OnReset([] {
+  Storage::ResetStatics();
+  Storage::main = Storage::StorageData();
+});
+}  // namespace
+
 Storage::StorageData Storage::main;
 
 Storage* Storage::Instance() {

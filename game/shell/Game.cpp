@@ -18,16 +18,15 @@
 #include "engine/ui/TextService.h"
 #include "engine/ui/UISystem.h"
 #include "game/base/Content.h"
+#include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/EventManager.h"
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
-#include "game/battle/TapRecognizer.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
-#include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
@@ -63,36 +62,20 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_(options_.
 
 Game::~Game() {
   if (booted_ && !quit_) Quit();
-  ResetStatics();
+  // The objects go while the services they may save through are still wired.
   scene_.LoadScene(nullptr);  // sound sources go back to the mixer before it goes
   for (auto* r : scene_.roots()) scene_.DestroyImmediate(r);
   if (ui_) ui_->Detach();
   if (render_) scene_.RemoveSystem(render_.get());
   if (ui_) scene_.RemoveSystem(ui_.get());
-  auto& s = GameServices::Get();
-  s = GameServices{};
+  // Nothing of this run is left for the next game in the process, the services included.
+  PerGame::ResetAll();
   if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
 }
 
-void Game::ResetStatics() {
-  GameManager::ResetStatics();
-  Data::ResetStatics();
-  Storage::ResetStatics();
-  CurrencyManager::ResetStatics();
-  Korvel::Tool::EventManager::ResetStatics();
-  Resources::Reset();
-  SoundController::ResetStatics();
-  Korvel::system::Language::LanguageController::ResetStatics();
-  SceneUi::Reset();
-  EnergySystem::ResetStatics();
-  RewardShower::ResetStatics();
-  MergeManager::ResetStatics();
-  TapRecognizer::ResetStatics();
-  PlayerEvents::Reset();
-}
-
 bool Game::Boot() {
-  ResetStatics();
+  // Whatever ran before in this process (another game, a test's world) leaves nothing behind.
+  PerGame::ResetAll();
   // A full save below the shell is the game manager's.
   GameState::saveAll = [] { GameManager::SaveData(); };
   // Where the player's data lives.
@@ -122,7 +105,6 @@ bool Game::Boot() {
     return false;
   }
   analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
-  Analytics::SetInstance(analytics_.get());
 
   StartEngine();
   auto& s = GameServices::Get();
@@ -296,7 +278,7 @@ nlohmann::json Game::Snapshot() const {
   j["merge"] = GameManager::merge;
   j["time"] = scene_.time.time;
   nlohmann::json cur = nlohmann::json::object();
-  if (auto* cm = CurrencyManager::instance) {
+  if (auto* cm = CurrencyManager::instance.get()) {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
@@ -304,6 +286,6 @@ nlohmann::json Game::Snapshot() const {
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
-  if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  if (auto* m = MergeManager::Instance.get()) j["mergeArena"] = m->Snapshot();
   return j;
 }

@@ -70,7 +70,6 @@ public:
   static std::filesystem::path DefaultAssetDir();
 
 private:
-  void ResetStatics();
   void StartEngine();
   void BuildScene();
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
@@ -15,6 +16,10 @@
 #include "game/shell/MainMenu.h"
 
 namespace {
+const bool registered = PerGame::OnReset(&GameManager::ResetStatics);
+}  // namespace
+
+namespace {
 // What the player-data list records as the player's gems.
 int GemCount() {
   auto* cm = Korvel::system::Currency::CurrencyManager::Instance();
@@ -26,6 +31,8 @@ void GameManager::ResetStatics() {
   GameState::Reset();
   storage = Storage::StorageData();
   instance_ = nullptr;
+  // ShowLog of one game does not silence the start of the next.
+  engine::log::SetEnabled(true);
 }
 
 void GameManager::SaveData() {
