@@ -3,19 +3,21 @@
 // start (desktop today, Android later) and takes them back at its end (a PerGame reset), so they
 // read as null between games. Game code reaches device services only through here.
 #include <filesystem>
+#include <string>
 
 namespace engine::platform {
-class PrefsStore;
 class IDevice;
 class Settings;
 }  // namespace engine::platform
 class IAnalytics;
+class PlayerData;
 namespace engine::audio {
 class Mixer;
 }
 
 struct GameServices {
-  engine::platform::PrefsStore* prefs = nullptr;
+  PlayerData* player = nullptr;  // every saved value of the player
+  std::string deviceId;          // the device's id, kept in the data directory
   engine::platform::IDevice* device = nullptr;
   engine::platform::Settings* settings = nullptr;
   IAnalytics* analytics = nullptr;

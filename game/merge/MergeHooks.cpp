@@ -23,7 +23,7 @@ namespace MergeHooks {
 // (see MergeManager::Snapshot) and the points below fall back to the bottom of the view.
 namespace {
 MergePanel* Panel(MergeManager& m) {
-  MergePanel* p = MergePanel::Instance.get();
+  MergePanel* p = MergePanel::Instance;
   if (p && p->mergeManager != &m) p->Init(&m);
   return p;
 }
@@ -127,7 +127,7 @@ void FlyKillReward(int currencyType, engine::Vec3 from, engine::Vec3 to, std::fu
     if (landed) landed();
     return;
   }
-  auto* cm = CurrencyManager::instance.get();
+  auto* cm = CurrencyManager::instance;
   auto* currency = cm ? cm->GetCurrency(currencyType) : nullptr;
   shower->Show(SceneUi::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from.xy(), to.xy(), std::move(landed));
 }

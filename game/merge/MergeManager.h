@@ -150,7 +150,7 @@ public:
   engine::GameObject* sellZone = nullptr;  // the sell zone's picture
   engine::Rect sellCollider;               // the sell zone's box, world units
   engine::GameObject* root = nullptr;
-  static inline engine::Ref<MergeManager> Instance;  // null once the arena is gone
+  static inline MergeManager* Instance = nullptr;
   Profile profile;
 
   // ---- battle ----
@@ -281,7 +281,7 @@ private:
   engine::Coroutine WinRoutine();
   engine::Coroutine LoseRoutine();
   void Claim(const std::vector<CurrencyManager::CurrencyNeeded>& list, bool x2);
-  std::vector<SoldierSaveData> ReadSavedArmy() const;
+  std::vector<SoldierSaveData> ReadSavedArmy();
   bool _sellect = false;
   bool inited_ = false;
   bool searching_ = false;

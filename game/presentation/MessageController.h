@@ -13,7 +13,7 @@ class MessageController : public engine::Cloneable<MessageController> {
 public:
   using Action = engine::Delegate<void()>;
 
-  static inline engine::Ref<MessageController> instance;
+  static inline MessageController* instance = nullptr;
 
   engine::Ref<engine::GameObject> panel;
   engine::Ref<engine::ui::Text> message_txt;

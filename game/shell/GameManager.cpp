@@ -11,15 +11,14 @@
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/MainMenu.h"
 
 namespace {
 const bool registered = PerGame::OnReset(&GameManager::ResetStatics);
-}  // namespace
 
-namespace {
 // What the player-data list records as the player's gems.
 int GemCount() {
   auto* cm = Korvel::system::Currency::CurrencyManager::Instance();
@@ -29,7 +28,7 @@ int GemCount() {
 
 void GameManager::ResetStatics() {
   GameState::Reset();
-  storage = Storage::StorageData();
+  storage = nullptr;
   instance_ = nullptr;
   // ShowLog of one game does not silence the start of the next.
   engine::log::SetEnabled(true);
@@ -42,7 +41,7 @@ void GameManager::SaveData() {
 
 void GameManager::Awake() {
   instance_ = this;
-  storage.Load("Main");
+  if (auto* player = GameServices::Get().player) storage = &player->Document("Main");
   if (auto* device = GameServices::Get().device) {
     device->RequestTargetFrameRate(60);
     device->RequestScreenSleepNever(true);
