@@ -279,6 +279,20 @@ void MergeManager::ResetStatics() {
   current = nullptr;
 }
 
+void MergeManager::UsePriceVariant(size_t c, UpgradeData& track) {
+  if (c >= category.size()) return;
+  auto& cat = category[c];
+  UpgradeData* before = cat.index;
+  if (before == &track) return;
+  cat.index = &track;
+  auto follow = [&](Characater* unit) {
+    if (unit && unit->category == before) unit->category = &track;
+  };
+  for (auto* item : cat.items)
+    if (item) follow(item->character);
+  for (auto* unit : friend_.characaters) follow(unit);
+}
+
 void MergeManager::Awake() {
   if (root) {
     friend_.root = &root->transform;

@@ -39,6 +39,7 @@
 #include "game/presentation/TutorialManager.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/MainMenu.h"
 #include "game/shell/Menus.h"
 
 #ifndef LASHKAR_CONTENT_DIR
@@ -248,7 +249,7 @@ void Game::BuildScene() {
   soundObj->AddComponent<SoundController>(std::move(sounds));
 
   SceneUi::Build(scene);
-  Menus::Build(scene);  // menu bars, settings, result screens: before the manager finds the menu
+  const Menus::Screens menus = Menus::Build(scene);  // menu bars, settings, result screens: before the manager finds the menu
 
   // The game scene. Objects are made inactive and switched on in start-up order:
   // the game manager first (it loads "Main" and initialises the controllers).
@@ -284,6 +285,8 @@ void Game::BuildScene() {
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
+  // The leagues' tab opens as the player comes on in the eras, by the rule the remote "MergeOpen" picks.
+  if (menus.mainMenu && menus.mainMenu->merge_btn) AttachUnlockMerge(scene, *menus.mainMenu->merge_btn);
 }
 
 void Game::Frame(float dt) {
@@ -318,5 +321,12 @@ nlohmann::json Game::Snapshot() const {
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  // Feature locks, by the button they keep closed: open or not, the caption on the lock, the new-feature mark.
+  nlohmann::json locks = nlohmann::json::object();
+  for (auto* lock : scene_.FindObjectsOfType<UnlockMerge>(true))
+    locks[lock->gameObject().name] = {{"open", lock->allowed()},
+                                      {"caption", lock->txt ? lock->txt->text : std::string()},
+                                      {"new", lock->notifaction && lock->notifaction->activeSelf()}};
+  j["locks"] = locks;
   return j;
 }
