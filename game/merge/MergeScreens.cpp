@@ -467,7 +467,10 @@ UnlockMerge* AttachUnlockMerge(engine::Scene& scene, engine::ui::Button& feature
   if (auto* iconT = f.transform.Find("Icon")) lock->icon = iconT->gameObject().GetComponent<engine::ui::Image>();
   GameObject* lockObj = b.Object(&f, "Lock_" + f.name, Place::Fill());
   Picture(b, lockObj, Place::At({0.5f, 0}, {84, 84}, {0, 12}), Sprite("ui/lock", "ui/circle"), "lock_img");
-  lock->txt = Label(b, lockObj, Place::At({0.5f, 1}, {240, 54}, {0, -10}), "", "txt", {30});
+  // The caption takes the place of the button's own label while the lock is on.
+  Picture(b, lockObj, Place::At({0.5f, 1}, {250, 66}, {0, -6}), Sprite("ui/panel_rounded"), "caption_back",
+          Color::FromHex("#16222cf2"), false);
+  lock->txt = Label(b, lockObj, Place::At({0.5f, 1}, {236, 54}, {0, -12}), "", "txt", {30});
   lock->lockObj = lockObj;
   lock->notifaction = &Picture(b, &f, Place::At({1, 0}, {40, 40}, {-8, 8}), Sprite("ui/circle"), "notifaction",
                                Color::FromHex("#ff3b30"))

@@ -28,8 +28,10 @@
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
 #include "game/battle/LevelManager.h"
+#include "game/economy/CurrencyConvertorController.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
+#include "game/economy/ExchangePage.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
@@ -257,6 +259,7 @@ void Game::BuildScene() {
   const std::string contentDir = options_.contentDir.string();
   // Content is read before any object exists, so a bad file stops the start-up cleanly.
   CurrencyData currencies = CurrencyData::Load(contentDir);
+  const auto exchangeOffers = CurrencyConvertorController::LoadOffers(options_.contentDir);
   auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
 
   auto* soundObj = scene.CreateObject("SoundController");
@@ -300,6 +303,7 @@ void Game::BuildScene() {
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
+  BuildExchange(scene, exchangeOffers);
   if (arena) BuildMergeScreens(scene, *arena);
   // The leagues' tab opens as the player comes on in the eras, by the rule the remote "MergeOpen" picks.
   if (menus.mainMenu && menus.mainMenu->merge_btn) AttachUnlockMerge(scene, *menus.mainMenu->merge_btn);
@@ -354,6 +358,15 @@ nlohmann::json Game::Snapshot() const {
                                       {"caption", lock->txt ? lock->txt->text : std::string()},
                                       {"new", lock->notifaction && lock->notifaction->activeSelf()}};
   j["locks"] = locks;
+  // The exchange: its page on screen or not, and each offer as the player reads it.
+  if (auto* page = scene_.FindObjectOfType<ExchangePage>(true)) {
+    nlohmann::json offers = nlohmann::json::array();
+    for (auto* o : page->offers)
+      offers.push_back({{"needed", {{"currency", SpecialData::NameOf(o->currencyNeeded.type)}, {"count", o->currencyNeeded.count.ToString()}}},
+                        {"reward", {{"currency", SpecialData::NameOf(o->currencyReward.type)}, {"count", o->currencyReward.count.ToString()}}},
+                        {"available", o->currencyNeeded.Available()}});
+    j["exchange"] = {{"shown", page->root && page->root->activeSelf()}, {"offers", offers}};
+  }
   j["lane"] = LaneSnapshot();
   return j;
 }
