@@ -99,7 +99,7 @@ public:
   }
 
   // What a player does in a first minute: buys, looks at the upgrades, the settings and the
-  // other tabs, then fights a battle to its end and collects.
+  // other tabs, exchanges gems for coins, then fights a battle to its end and collects.
   void Play() {
     for (int i = 0; i < 3; ++i) {
       ASSERT_NO_FATAL_FAILURE(Tap("MergePanel/make_btn"));
@@ -117,6 +117,9 @@ public:
     ASSERT_NO_FATAL_FAILURE(Tap("MainMenu/footer/card_btn"));
     ASSERT_NO_FATAL_FAILURE(Tap("MainMenu/footer/mainMenu_btn"));
     ASSERT_EQ(GameState::state, GameManagerState::Game_Merge);
+    ASSERT_NO_FATAL_FAILURE(Tap("CoinSlot/OpenExchange"));
+    ASSERT_NO_FATAL_FAILURE(Tap("ExchangePage/Offer0/convert_Btn"));
+    ASSERT_NO_FATAL_FAILURE(Tap("ExchangePage/back_btn"));
 
     ASSERT_NO_FATAL_FAILURE(Tap("MergePanel/play_btn"));
     run_.Advance(0.5);
