@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -25,7 +27,7 @@ constexpr double kMaxSeconds = 1e7;
 void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
-               "                   [--screenshot FILE.png] [--lane-balance]\n"
+               "                   [--screenshot FILE.png] [--lane-balance] [--realtime]\n"
                "                   [--content-dir DIR] [--set key=value]\n"
                "  checks of the saves:\n"
                "                   [--commit-log FILE]       appends the number of every commit made\n"
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   options.args = args;
   double seconds = 5;
   std::string inputFile, stateFile, screenshotFile, commitLog;
+  bool realtime = false;  // frames at the pace of the clock on the wall (a run to watch or to kill)
   std::uint64_t killAt = 0, quitAfter = 0;
   bool laneBalance = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
     else if (a == "--state") stateFile = value();
     else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
+    else if (a == "--realtime") realtime = true;
     else if (a == "--set") value();
     else if (a == "--lane-balance") laneBalance = true;
     else if (a == "--commit-log") commitLog = value();
@@ -143,9 +147,11 @@ int main(int argc, char** argv) {
   if (!game.Boot()) return 1;
   const float frame = 1.f / 60.f;
   const long long frames = static_cast<long long>(seconds * 60.0 + 0.5);
+  const auto started = std::chrono::steady_clock::now();
   for (long long f = 0; f < frames && !game.quitRequested() && !stop; ++f) {
     script.Feed(game.scene().input, game.scene().time.unscaledTime);
     game.Frame(frame);
+    if (realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(static_cast<double>(f + 1) * frame));
   }
   if (!screenshotFile.empty()) {
     std::string error;

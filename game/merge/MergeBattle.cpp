@@ -9,6 +9,7 @@
 #include "game/battle/Gun.h"
 #include "game/battle/Hp.h"
 #include "game/battle/TargetSearch.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
@@ -157,6 +158,7 @@ void MergeManager::WinGame() {
   Analytics::Instance().NewProgressionEvent(IAnalytics::ProgressionStatus::Complete, "Level");
   GameState::playing = false;
   lastOutcome = "win";
+  PlayerEvents::Emit(PlayerEvents::Kind::MergeBattleWon);
   enemy.Clear();
   scene().time.timeScale = 1;
   StartCoroutine(WinRoutine());
@@ -167,6 +169,7 @@ void MergeManager::LoseGame() {
   if (!GameState::playing) return;
   GameState::playing = false;
   lastOutcome = "lose";
+  PlayerEvents::Emit(PlayerEvents::Kind::MergeBattleLost);
   scene().time.timeScale = 1;
   StartCoroutine(LoseRoutine());
   Analytics::Instance().NewDesignEvent("Merge:GameOver");

@@ -15,6 +15,7 @@
 #include "game/economy/EnergySystem.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 
@@ -431,6 +432,9 @@ void MergeManager::Load() {
   } else {
     static_cast<MergeProfileData&>(profile) = MergeProfileData();
   }
+  // The cards are where the multipliers come from; the profile only carries them to others.
+  profile.hp = static_cast<float>(MergeHooks::CardHpMultiplier().ToDouble());
+  profile.damage = static_cast<float>(MergeHooks::CardDamageMultiplier().ToDouble());
 
   poolItemFriend.HideAll();
   for (const auto& record : army) {
@@ -502,6 +506,7 @@ void MergeManager::MakeItem() {
     price.Use("Merge", "MakeItem");
     Save();
     GameState::Vibrate(2);
+    PlayerEvents::Emit(PlayerEvents::Kind::MergeSoldierBought);
   } else {
     MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
   }

@@ -6,6 +6,7 @@
 #include "game/base/GameState.h"
 #include "game/base/PerGame.h"
 #include "game/base/Services.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/progress/MergeSoldierData.h"
@@ -131,6 +132,7 @@ bool UpgradeData::LevelUp() {
   index += 1;
   Save();
   Analytics::Instance().NewDesignEvent("Upgrade:" + name);
+  PlayerEvents::Emit(PlayerEvents::Kind::UpgradeBought, 1, index);
   return true;
 }
 
