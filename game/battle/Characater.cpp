@@ -67,6 +67,9 @@ void Characater::Awake() {
 
 void Characater::OnDestroy() {
   if (gun && !gun->destroyed()) gun->bullet.Clear();
+  // A unit destroyed before it died (a board cleared, a scene torn down) must not stay in its
+  // side's list, where the next search would read it.
+  if (auto* field = IBattleField::Current()) field->Remove(isEnemy, this);
 }
 
 // ---- aircraft path ----

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
 
 #include "engine/core/StrictJson.h"
+#include "support/CaseNames.h"
 
 using engine::JsonError;
 using engine::JsonNode;
@@ -33,6 +35,7 @@ struct Bad {
   std::function<void(const JsonNode&)> read;
   const char* error;  // the whole message: file, path, what
 };
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
 
 class StrictJsonErrors : public ::testing::TestWithParam<Bad> {};
 
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"key_not_allowed", R"({"a": {"x": 1, "y": 2}})", [](const JsonNode& n) { n["a"].ObjectWithKeys({"x"}); },
             "content/x.json: /a/y: is not a known key"},
         Bad{"past_the_end", R"({"a": [1]})", [](const JsonNode& n) { n["a"].At(1); }, "content/x.json: /a: has no element 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseNames::ByName());
 
 TEST(StrictJson, ReadsWhatIsThereAndFallsBackOnlyForAbsentMembers) {
   const json j = json::parse(R"({"comment": "authoring note", "n": 2, "f": 0.5, "s": "x", "l": [1, 2]})");

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CaseNames.h"
 #include "GameFixture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOffers{"same_currency", OFFER(R"({"currency": "Gem", "count": 5})", R"({"currency": "Gem", "count": 6})"),
                   "exchange.json: /offers/0/reward: is the currency it costs"},
         BadOffers{"typo", R"({"offers": [], "ofers": []})", "exchange.json: /ofers: is not a known key"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseNames::ByName());
 #undef OFFER
 
 }  // namespace

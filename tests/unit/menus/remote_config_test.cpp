@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "MenuFixture.h"
 #include "game/base/Services.h"
 #include "game/economy/CurrencyManager.h"
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SoldierUpgradePrice,
                                            PriceCase{"2", "Merge_Melee_C", 500},
                                            // Not a variant: the first one, and nothing is pinned.
                                            PriceCase{"7", "Merge_Melee", 400}, PriceCase{"two", "Merge_Melee", 400}),
-                         [](const auto& info) { return std::string("remote_") + (info.param.remote ? info.param.remote : "shipped"); });
+                         CaseNames::By([](const PriceCase& c) { return std::string("remote ") + (c.remote ? c.remote : "shipped"); }));
 
 TEST(SoldierUpgradePrice, AChosenVariantStaysWhateverTheRemoteSaysNext) {
   TempDir dir;
@@ -122,7 +123,7 @@ TEST_P(LeagueTabLock, FollowsTheRemoteRuleAndStaysClosedBeforeTheEras) {
 INSTANTIATE_TEST_SUITE_P(Table, LeagueTabLock,
                          ::testing::Values(LockCase{"0", 0, "در مرحله ۳ باز می‌شود"}, LockCase{"1", 1, "دوران ۲"},
                                            LockCase{"5", 0, "در مرحله ۳ باز می‌شود"}),
-                         [](const auto& info) { return std::string("remote_") + info.param.remote; });
+                         CaseNames::By([](const LockCase& c) { return std::string("remote ") + c.remote; }));
 
 TEST(LeagueTabLock, AKeptRuleOutlastsALaterRemoteValue) {
   TempDir dir;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CaseNames.h"
 #include "TempDir.h"
 #include "game/base/Content.h"
 #include "game/merge/MergeArena.h"
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"another_soldier",
                [](json&, json& t) { Track(t, "Merge_Melee_C")["set"]["formules"][2]["pivotIndex"] = 1; },
                "level 0 of Merge_Melee_C picks another item than Merge_Melee"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseNames::ByName());
 
 TEST(PriceVariantContent, TheShippedVariantsLoad) {
   const auto c = MergeArenaContent::Load(LASHKAR_SOURCE_DIR "/content");
