@@ -83,6 +83,8 @@ Game::~Game() {
   if (ui_) scene_.RemoveSystem(ui_.get());
   auto& s = GameServices::Get();
   s = GameServices{};
+  // Whatever runs after this game (another game, a battle run) must not send to its freed sink.
+  if (analytics_ && &Analytics::Instance() == analytics_.get()) Analytics::SetInstance(nullptr);
   if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
 }
 
