@@ -146,10 +146,17 @@ void MergeManager::FixedUpdate() {
 }
 
 void MergeManager::AddReward(const BigDouble& amount, engine::Vec2 pos) {
-  MergeHooks::FlyKillReward(typeReward.type, engine::Vec3(pos), MergeHooks::MoneyCounterPosition(*this), [this, amount] {
-    totalReward += amount;
-    MergeHooks::PanelShowMoney(*this, totalReward);
-  });
+  auto land = [](MergeManager* m, const BigDouble& a) {
+    m->totalReward += a;
+    MergeHooks::PanelShowMoney(*m, m->totalReward);
+  };
+  // A kill pays one: a callback that holds only the arena fits in the function without the heap.
+  std::function<void()> landed;
+  if (amount == BigDouble::One)
+    landed = [this, land] { land(this, BigDouble::One); };
+  else
+    landed = [this, amount, land] { land(this, amount); };
+  MergeHooks::FlyKillReward(typeReward.type, engine::Vec3(pos), MergeHooks::MoneyCounterPosition(*this), std::move(landed));
 }
 
 void MergeManager::WinGame() {
