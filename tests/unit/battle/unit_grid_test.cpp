@@ -47,7 +47,7 @@ struct Layout {
   bool lattice;         // points on a 0.25 lattice: ties and window ends everywhere
   float movers;         // share of units that moved after the grid was made
 };
-void PrintTo(const Layout& l, std::ostream* os) { *os << l.name << ": " << l.units << " units"; }
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name << ", " << l.units << " units, seed " << l.seed; }
 
 class UnitGridAgrees : public ::testing::TestWithParam<Layout> {};
 
