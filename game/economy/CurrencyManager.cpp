@@ -167,7 +167,7 @@ CurrencyManager* CurrencyManager::Instance() {
       init = true;
     }
   }
-  return instance;
+  return instance.get();
 }
 
 void CurrencyManager::StartUp() {

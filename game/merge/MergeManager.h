@@ -146,7 +146,7 @@ public:
   engine::GameObject* sellZone = nullptr;  // the sell zone's picture
   engine::Rect sellCollider;               // the sell zone's box, world units
   engine::GameObject* root = nullptr;
-  static inline MergeManager* Instance = nullptr;
+  static inline engine::Ref<MergeManager> Instance;  // null once its object is gone
   Profile profile;
 
   // ---- battle ----

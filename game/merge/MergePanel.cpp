@@ -112,7 +112,7 @@ void MergePanel::ListenToCurrencies() {
 void MergePanel::StopListening() {
   if (!listening_) return;
   listening_ = false;
-  auto* cm = CurrencyManager::instance;
+  auto* cm = CurrencyManager::instance.get();
   if (!cm) return;
   const engine::Delegate<void(BigDouble)> listener(this, &MergePanel::UpdateValue);
   if (auto* gem = cm->GetCurrency(static_cast<int>(SpecialData::NameCurrency::Gem))) gem->changeValueEvents.Remove(listener);

@@ -300,7 +300,7 @@ void Game::BuildScene() {
   BuildCardScreens(scene, std::move(cardContent));
   // Other players read the multipliers from the arena's profile.
   CardController::publish = [](float damage, float hp) {
-    if (auto* m = MergeManager::Instance) m->profile.SetDamageHp(damage, hp);
+    if (auto* m = MergeManager::Instance.get()) m->profile.SetDamageHp(damage, hp);
   };
   // The lane's soldiers are born with the card multipliers too.
   LaneCards::provider = [] { return LaneCards::Multipliers{CardController::hp, CardController::damage}; };
@@ -366,7 +366,7 @@ nlohmann::json Game::Snapshot() const {
   j["merge"] = GameManager::merge;
   j["time"] = scene_.time.time;
   nlohmann::json cur = nlohmann::json::object();
-  if (auto* cm = CurrencyManager::instance) {
+  if (auto* cm = CurrencyManager::instance.get()) {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
@@ -374,7 +374,7 @@ nlohmann::json Game::Snapshot() const {
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
-  if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  if (auto* m = MergeManager::Instance.get()) j["mergeArena"] = m->Snapshot();
   // Feature locks, by the button they keep closed: open or not, the caption on the lock, the new-feature mark.
   nlohmann::json locks = nlohmann::json::object();
   for (auto* lock : scene_.FindObjectsOfType<UnlockMerge>(true))
@@ -393,7 +393,7 @@ nlohmann::json Game::Snapshot() const {
   }
   j["lane"] = LaneSnapshot();
   if (auto* c = GameManager::card.get()) j["cards"] = c->Snapshot();
-  if (auto* w = Spiner::Instance) j["wheel"] = w->Snapshot();
+  if (auto* w = Spiner::Instance.get()) j["wheel"] = w->Snapshot();
   if (auto* d = GameManager::dailyMission.get()) j["missions"] = d->Snapshot();
   if (auto* a = Achievement::Instance()) j["achievements"] = a->Snapshot();
   if (auto* r = GameManager::rate.get()) j["rate"] = r->Snapshot();

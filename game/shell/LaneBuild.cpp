@@ -357,7 +357,7 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
       if (landed) landed();
       return;
     }
-    auto* cm = CurrencyManager::instance;
+    auto* cm = CurrencyManager::instance.get();
     auto* currency = cm ? cm->GetCurrency(typeReward) : nullptr;
     shower->Show(SceneUi::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from, to.xy(), std::move(landed));
   };
