@@ -614,7 +614,7 @@ void MergeManager::HandleTouch() {
 
   // Selling needs a soldier in hand: a bare tap on the sell zone pays nothing.
   if (selected && sellCollider.Contains(point)) {
-    ItemMerge* sold = selected;
+    ItemMerge* sold = selected.get();
     sold->Hide();
     selected = nullptr;
     ClearSelect();
