@@ -79,7 +79,6 @@ public:
   static std::filesystem::path DefaultAssetDir();
 
 private:
-  void ResetStatics();
   bool CheckSettings();
   void StartEngine();
   void BuildScene();

@@ -6,6 +6,7 @@
 #include "game/cards/CardController.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeUpgradePanel.h"
+#include "game/merge/UnlockMerge.h"
 #include "game/presentation/DefaultTexts.h"
 #include "game/shell/ComingPage.h"
 #include "game/shell/GameManager.h"
@@ -18,6 +19,13 @@ namespace {
 
 struct TabPages : ::testing::Test {
   ScreensRun run;
+  // A player far enough in the eras for the rank tab to be open.
+  TabPages() {
+    if (auto* lock = menu().merge_btn->GetComponent<UnlockMerge>()) {
+      lock->progress = [] { return UnlockMerge::Progress{99, 99}; };
+      lock->Init();
+    }
+  }
   MainMenu& menu() { return *GameManager::mainMenu; }
   ComingPage* coming() { return run.scene().FindObjectOfType<ComingPage>(true); }
   CardController* cards() { return run.scene().FindObjectOfType<CardController>(true); }
