@@ -124,8 +124,10 @@ void ShowResult(bool win, const std::vector<CurrencyManager::CurrencyNeeded>& re
           BigDouble base = BigDouble::Zero;
           for (const auto& e : list)
             if (e.type == line.type) base += e.count;
-          note = base.FormatCash() + " " + UiText(win ? "Victory_reward" : "Defeat_reward") + " + " +
-                 arena->totalReward.FormatCash() + " " + DefaultText(SpecialData::Language::Default::Coins_collected);
+          // Each part its name first: a line that opens with a word reads right to left, each
+          // number after its name («جایزهٔ پیروزی ۶۰ + سکه‌های جمع‌شده ۱»).
+          note = UiText(win ? "Victory_reward" : "Defeat_reward") + " " + base.FormatCash() + " + " +
+                 DefaultText(SpecialData::Language::Default::Coins_collected) + " " + arena->totalReward.FormatCash();
         }
         notes.push_back(note);
       }
