@@ -92,7 +92,8 @@ ExchangePage* BuildExchange(engine::Scene& scene, const std::vector<CurrencyConv
   page->back_btn = b.Button(panel, UiText("Exchange_back", "بازگشت"), Place::At({0.5f, 1}, {360, 110}, {0, -40}), {},
                             "back_btn");
 
-  // The coin counter opens the page; the plus tells it does.
+  // The coin counter opens the page; the plus tells it does. It sits on the coin's lower corner, so
+  // a long amount beside the coin never runs into it.
   if (auto* slot = layers.Find("CoinSlot")) {
     auto* open = b.Object(&slot->gameObject(), "OpenExchange", Place::Fill());
     auto* hit = open->AddComponent<engine::ui::Image>();
@@ -100,7 +101,7 @@ ExchangePage* BuildExchange(engine::Scene& scene, const std::vector<CurrencyConv
     auto* button = open->AddComponent<engine::ui::Button>();
     button->targetGraphic = hit;
     button->onClick.AddListener([page] { page->Show(); });
-    b.Image(open, Place::At({0, 0.5f}, {40, 40}, {-14, 0}), SceneUi::SpriteOr("ui/plus", "ui/circle"), Color::White(), "plus")
+    b.Image(open, Place::At({1, 1}, {38, 38}, {-10, -2}), SceneUi::SpriteOr("ui/plus", "ui/circle"), Color::White(), "plus")
         ->raycastTarget = false;
   }
   pageRoot->SetActive(false);

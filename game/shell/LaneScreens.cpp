@@ -274,8 +274,8 @@ LaneMenuPanel* LaneScreens::BuildMenu(engine::Scene& scene, MainMenu& menu) {
   panel->localize = [](int key) { return Text(key); };
   if (auto* footer = layers.Find("footer")) panel->footer = &footer->gameObject();
 
-  // The way in, on the arena's board at the right of its capacity gauge.
-  panel->campaign_btn = SpriteButton(b, obj, Box(740, 220, 320, 110), Sprite("hud/big_button_orange", "ui/button_orange"),
+  // The way in, on the arena's board under the missions and achievements at the right.
+  panel->campaign_btn = SpriteButton(b, obj, Box(740, 410, 320, 110), Sprite("hud/big_button_orange", "ui/button_orange"),
                                      "campaign_btn");
   Picture(b, panel->campaign_btn, Place::Pixels({224, 10, 84, 84}), Sprite("hud/icon_castle", "ui/shield"), "Icon");
   panel->campaign_txt = Label(b, panel->campaign_btn, Place::Pixels({20, 8, 200, 80}), Text(static_cast<int>(Default::Timeline)), "campaign_txt",

@@ -10,7 +10,9 @@
 #include "game/presentation/DefaultTexts.h"
 #include "game/shell/ComingPage.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/LaneMenuPanel.h"
 #include "game/shell/MainMenu.h"
+#include "game/base/SceneUi.h"
 
 using namespace mergeui_test;
 using Default = SpecialData::Language::Default;
@@ -102,6 +104,37 @@ TEST_F(TabPages, ClosingTheUpgradePageOfItsTabReturnsToTheArena) {
   EXPECT_TRUE(run.panel().root->activeInHierarchy());
   EXPECT_EQ(title(), DefaultText(Default::Battle));
   EXPECT_FALSE(menu().mainMenu_btn->interactable);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabPages, TheArenasOwnButtonsAndCaptionsStandClearOfEachOther) {
+  // The way into the lane shows on the arena once it is open; here it is shown as it would be.
+  auto* lane = run.scene().FindObjectOfType<LaneMenuPanel>(true);
+  ASSERT_NE(lane, nullptr);
+  lane->campaign_btn->gameObject().SetActive(true);
+  run.Frames(1);
+  std::vector<std::pair<std::string, engine::Rect>> shown;
+  auto add = [&shown](const std::string& name, engine::Transform* t) {
+    ASSERT_NE(t, nullptr) << name;
+    if (t->gameObject().activeInHierarchy())
+      shown.emplace_back(name, t->gameObject().GetComponent<engine::ui::RectTransform>()->GetScreenRect());
+  };
+  // The buttons and the capacity gauge (the captions under the round buttons are boxes wider than
+  // their words, reaching under the neighbours by design).
+  for (const char* n : {"spiner_btn", "missions_btn", "achievements_btn", "campaign_btn", "capecity"})
+    add(n, SceneUi::Get().Find(n));
+  add("capacity caption", &run.panel().title_txt->transform());
+  ASSERT_EQ(shown.size(), 6u);
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      const auto& a = shown[i].second;
+      const auto& b = shown[j].second;
+      const bool overlap = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+      EXPECT_FALSE(overlap) << shown[i].first << " over " << shown[j].first;
+    }
 }
 
 }  // namespace
