@@ -25,8 +25,9 @@ public:
 
 class MenuGame {
 public:
-  explicit MenuGame(std::filesystem::path dataDir, std::vector<std::string> args = {})
-      : dataDir_(std::move(dataDir)), args_(std::move(args)) {
+  explicit MenuGame(std::filesystem::path dataDir, std::vector<std::string> args = {},
+                    std::filesystem::path contentDir = LASHKAR_SOURCE_DIR "/content")
+      : dataDir_(std::move(dataDir)), args_(std::move(args)), contentDir_(std::move(contentDir)) {
     Restart();
   }
   ~MenuGame() {
@@ -41,7 +42,7 @@ public:
     GameOptions o;
     o.dataDir = dataDir_;
     o.args = args_;
-    o.contentDir = LASHKAR_SOURCE_DIR "/content";
+    o.contentDir = contentDir_;
     o.assetDir = LASHKAR_BINARY_DIR;
     o.device = std::make_shared<engine::platform::DesktopDevice>(launcher);
     game_ = std::make_unique<Game>(o);
@@ -75,5 +76,6 @@ public:
 private:
   std::filesystem::path dataDir_;
   std::vector<std::string> args_;
+  std::filesystem::path contentDir_;
   std::unique_ptr<Game> game_;
 };
