@@ -17,6 +17,8 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/TextService.h"
 #include "engine/ui/UISystem.h"
+#include "game/ads/AdsController.h"
+#include "game/ads/BuildAds.h"
 #include "game/base/Content.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
@@ -89,6 +91,7 @@ void Game::ResetStatics() {
   MergeManager::ResetStatics();
   TapRecognizer::ResetStatics();
   PlayerEvents::Reset();
+  AdsController::ResetStatics();
 }
 
 bool Game::Boot() {
@@ -277,6 +280,7 @@ void Game::BuildScene() {
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
+  BuildAds(scene, options_.contentDir);
 }
 
 void Game::Frame(float dt) { scene_.Frame(dt); }
@@ -305,5 +309,6 @@ nlohmann::json Game::Snapshot() const {
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  j["ads"] = AdsSnapshot(scene_);
   return j;
 }

@@ -215,8 +215,8 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, const st
 
   // The doubling offer: "X2" with the video mark; the amount it adds under it.
   engine::ui::Button* offerBtn = SpriteButton(b, panel, Place::At({0.5f, 0}, {420, 130}, {0, 770}),
-                                              SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), "ad");
-  auto* offer = offerBtn->gameObject().AddComponent<ResultOffer>();
+                                              SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), name + "_X2");
+  auto* offer = offerBtn->gameObject().AddComponent<AdsUnit>();
   offer->button = offerBtn;
   offer->reward.type = static_cast<int>(SpecialData::NameCurrency::Coin);
   // The video mark: the artist's icon, or a play arrow on a dark screen.
