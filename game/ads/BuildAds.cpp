@@ -70,15 +70,18 @@ AdsBanner* BuildBillboard(engine::Scene& scene, const AdsContent& content) {
                         "Title_Bilbord");
   title->bold = true;
   title->color = ink;
+  title->outline = false;
   title->wrap = false;
   title->bestFit = true;
   auto* desc = b.Label(view, Place::Fill(engine::ui::Padding{300, 370, 90, 40}), "", 30, TextAnchor::MiddleRight,
                        "Description_Bilbord");
   desc->color = ink;
+  desc->outline = false;
   auto* adv = b.Label(view, Place::Fill(engine::ui::Padding{300, 370, 148, 6}), "", 24, TextAnchor::MiddleRight,
                       "Advertiser_Bilbord");
   adv->color = Color::FromHex("#8a7f6a");
-  auto* cta = b.Button(view, "", Place::At({0, 0.5f}, {260, 120}, {30, 6}), {}, "CTA_Bilbord");
+  adv->outline = false;
+  auto* cta = b.Button(view, " ", Place::At({0, 0.5f}, {260, 120}, {30, 6}), {}, "CTA_Bilbord");
   if (auto* img = cta->GetComponent<engine::ui::Image>()) {
     img->sprite = SceneUi::SpriteOr("hud/big_button_green", "ui/button_green");
     img->color = Color::White();

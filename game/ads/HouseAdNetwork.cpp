@@ -108,7 +108,7 @@ void HouseAdNetwork::ShowRewardedAd(const std::string& adId, RewardedCallbacks c
   if (v.title_txt) v.title_txt->text = Text(clip_->title);
   if (v.text_txt) v.text_txt->text = Text(clip_->text);
   if (v.close_btn) v.close_btn->gameObject().SetActive(false);
-  if (v.countdown_img) v.countdown_img->gameObject().SetActive(true);
+  if (v.countdown_img) v.countdown_img->transform().parent()->gameObject().SetActive(true);
   if (v.root) v.root->SetActive(true);
   AnimateVideo();
   if (videoCb_.onImpression) {
@@ -304,7 +304,7 @@ void HouseAdNetwork::Update() {
       videoEnded_ = true;
       // Played to the end: the reward is earned now, whether or not the player closes it.
       if (videoCb_.onRewarded) Later(0, videoCb_.onRewarded);
-      if (videoView.countdown_img) videoView.countdown_img->gameObject().SetActive(false);
+      if (videoView.countdown_img) videoView.countdown_img->transform().parent()->gameObject().SetActive(false);
       if (answer == Answer::Watched) {
         const std::string id = videoAd_;
         auto alive = lifeToken();
@@ -392,7 +392,7 @@ HouseAdNetwork* BuildHouseAdNetwork(engine::Scene& scene, AdsContent content) {
     c->raycastTarget = false;
     v.coins.push_back(c);
   }
-  v.title_txt = b.Label(v.root, Place::At({0.5f, 0}, {760, 120}, {0, 70}), "", 66, TextAnchor::MiddleCenter, "title_txt");
+  v.title_txt = b.Label(v.root, Place::At({0.5f, 0}, {960, 120}, {0, 215}), "", 66, TextAnchor::MiddleCenter, "title_txt");
   v.title_txt->bold = true;
   v.text_txt = b.Label(v.root, Place::At({0.5f, 1}, {960, 200}, {0, -90}), "", 46, TextAnchor::MiddleCenter, "text_txt");
   auto* bar = b.Image(v.root, Place::At({0.5f, 1}, {1020, 18}, {0, -300}), SceneUi::SpriteOr("ui/white_square", ""),
@@ -412,10 +412,9 @@ HouseAdNetwork* BuildHouseAdNetwork(engine::Scene& scene, AdsContent content) {
                       TextAnchor::MiddleRight, "ad_txt");
   tag->color = Color{1, 1, 1, 0.7f};
   if (auto* lc = Korvel::system::Language::LanguageController::Instance()) tag->text = lc->GetUiText("ads_tag");
-  v.close_btn = b.Button(v.root, "", Place::At({1, 0}, {260, 120}, {-36, 80}), {}, "close_btn");
-  if (auto* lc = Korvel::system::Language::LanguageController::Instance())
-    if (auto* label = v.close_btn->transform().Find("Text"))
-      if (auto* t = label->gameObject().GetComponent<engine::ui::Text>()) t->text = lc->GetUiText("ads_close");
+  auto* lc = Korvel::system::Language::LanguageController::Instance();
+  v.close_btn = b.Button(v.root, lc ? lc->GetUiText("ads_close") : "X", Place::At({1, 0}, {260, 120}, {-36, 75}), {},
+                         "close_btn");
   v.close_btn->onClick.AddListener([net] { net->CloseVideo(); });
   v.close_btn->gameObject().SetActive(false);
   v.root->SetActive(false);
@@ -431,9 +430,11 @@ HouseAdNetwork* BuildHouseAdNetwork(engine::Scene& scene, AdsContent content) {
   it.title_txt = b.Label(card, Place::At({0.5f, 0}, {820, 120}, {0, 860}), "", 64, TextAnchor::MiddleCenter, "title_txt");
   it.title_txt->bold = true;
   it.title_txt->color = ink;
+  it.title_txt->outline = false;
   it.text_txt = b.Label(card, Place::At({0.5f, 0}, {820, 200}, {0, 990}), "", 44, TextAnchor::MiddleCenter, "text_txt");
   it.text_txt->color = ink;
-  it.click_btn = b.Button(card, "", Place::At({0.5f, 1}, {520, 130}, {0, -60}), {}, "click_btn");
+  it.text_txt->outline = false;
+  it.click_btn = b.Button(card, " ", Place::At({0.5f, 1}, {520, 130}, {0, -60}), {}, "click_btn");
   it.close_btn = b.Button(it.root, "X", Place::At({1, 0}, {130, 130}, {-40, 120}), {}, "close_btn");
   it.countdown_img = b.FilledImage(it.close_btn, Place::Fill(6), SceneUi::SpriteOr("ui/circle", ""),
                                    engine::ui::Image::FillMethod::Radial360, 0, "countdown_img");
@@ -458,14 +459,17 @@ HouseAdNetwork* BuildHouseAdNetwork(engine::Scene& scene, AdsContent content) {
   bn.title_txt = b.Label(bn.click_btn, Place::Fill(engine::ui::Padding{150, 150, 10, 70}), "", 42, TextAnchor::MiddleRight,
                          "title_txt");
   bn.title_txt->bold = true;
+  bn.title_txt->outline = false;
   bn.title_txt->color = ink;
   bn.title_txt->raycastTarget = false;
   bn.text_txt = b.Label(bn.click_btn, Place::Fill(engine::ui::Padding{150, 150, 78, 8}), "", 30, TextAnchor::MiddleRight,
                         "text_txt");
   bn.text_txt->color = ink;
+  bn.text_txt->outline = false;
   bn.text_txt->raycastTarget = false;
   auto* adTag = b.Label(bn.click_btn, Place::At({0, 0.5f}, {120, 50}, {16, 0}), "", 28, TextAnchor::MiddleCenter, "ad_txt");
   adTag->color = Color::FromHex("#8a7f6a");
+  adTag->outline = false;
   adTag->raycastTarget = false;
   if (auto* lc = Korvel::system::Language::LanguageController::Instance()) adTag->text = lc->GetUiText("ads_tag");
   bn.root->SetActive(false);

@@ -3,6 +3,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/SecretStore.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataDir.h"
@@ -36,6 +38,7 @@
 #include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/online/GameCenterUi.h"
 #include "game/online/Storage.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
@@ -92,6 +95,7 @@ void Game::ResetStatics() {
   TapRecognizer::ResetStatics();
   PlayerEvents::Reset();
   AdsController::ResetStatics();
+  GameCenter::instance = nullptr;
 }
 
 bool Game::Boot() {
@@ -125,6 +129,9 @@ bool Game::Boot() {
     return false;
   }
   analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
+  secrets_ = engine::platform::OpenDesktopSecretStore(dataDir_);
+  engine::log::Info(std::string("Secrets: kept in the ") + secrets_->Kind() + " store");
+  http_ = std::make_unique<engine::net::HttpClient>(scene_.dispatcher);
   Analytics::SetInstance(analytics_.get());
 
   StartEngine();
@@ -134,6 +141,8 @@ bool Game::Boot() {
   s.settings = settings_.get();
   s.analytics = analytics_.get();
   s.mixer = mixer_.get();
+  s.http = http_.get();
+  s.secrets = secrets_.get();
   s.dataDir = dataDir_;
   s.contentDir = options_.contentDir;
   s.assetDir = options_.assetDir;
@@ -281,6 +290,50 @@ void Game::BuildScene() {
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
   BuildAds(scene, options_.contentDir);
+  BuildOnline();
+}
+
+void Game::BuildOnline() {
+  using Korvel::system::Language::LanguageController;
+  auto text = [](const std::string& key) {
+    auto* lc = LanguageController::Instance();
+    return lc ? lc->GetUiText(key) : key;
+  };
+  auto cups = [] {
+    auto* cm = CurrencyManager::Instance();
+    return cm ? static_cast<std::int64_t>(cm->CountCurrency(static_cast<int>(SpecialData::NameCurrency::Cup)).ToInt())
+              : std::int64_t{0};
+  };
+  auto parts = BuildGameCenter(scene_, options_.contentDir, text, cups);
+  if (!parts.center) return;
+  // The cup count is the player's score on the service; each change is sent (the latest wins).
+  if (auto* cm = CurrencyManager::Instance())
+    if (auto* cup = cm->GetCurrency(static_cast<int>(SpecialData::NameCurrency::Cup)))
+      cup->AddAction(engine::Delegate<void(BigDouble)>([](BigDouble v) {
+        if (auto* gc = GameCenter::instance) gc->SendScore(std::max<std::int64_t>(0, v.ToInt()), GameCenter::ScoreType::score_1);
+      }));
+  // The settings page opens the leaderboard and shows the version.
+  auto& ui = SceneUi::Get();
+  if (auto* t = ui.Find("gameCenter_btn"))
+    if (auto* btn = t->gameObject().GetComponent<engine::ui::Button>()) {
+      auto* board = parts.board;
+      btn->onClick.AddListener([board] {
+        if (board) board->Open();
+      });
+    }
+  if (auto* t = ui.Find("version_txt")) {
+    auto* v = t->gameObject().AddComponent<VersionShowe>();
+    v->version_txt = t->gameObject().GetComponent<engine::ui::Text>();
+    v->appVersion = LASHKAR_VERSION_TEXT;
+    v->label = text("gc_version");
+    v->updateLabel = text("gc_update");
+    auto* gc = parts.center;
+    auto board = parts.board;
+    gc->onChanged = [v, board] {
+      v->Refresh();
+      if (board) board->ShowData();
+    };
+  }
 }
 
 void Game::Frame(float dt) { scene_.Frame(dt); }
@@ -310,5 +363,7 @@ nlohmann::json Game::Snapshot() const {
   if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
   j["ads"] = AdsSnapshot(scene_);
+  if (auto* gc = GameCenter::instance) j["gameCenter"] = gc->Snapshot();
+  if (auto* promo = scene_.FindObjectOfType<AdController>(true)) j["promo"] = promo->Snapshot();
   return j;
 }
