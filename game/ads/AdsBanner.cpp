@@ -92,12 +92,16 @@ void AdsBanner::ShowBannerNative() {
   request_ = id;
   auto alive = lifeToken();
   Korvel::system::Ads::RequestCallbacks done;
-  done.onSuccess = [this, alive, id](std::string adId) {
-    if (!*alive) return;
+  auto* net = c->network;  // released by the network that loaded it
+  done.onSuccess = [this, alive, id, net](std::string adId) {
+    if (!*alive) {
+      net->DestroyNativeAd(adId);
+      return;
+    }
     auto* c = AdsController::Instance();
-    if (request_ != id || !AdsController::ShowAds()) {
+    if (request_ != id || !AdsController::ShowAds() || !c || c->network != net) {
       // Asked for before the billboard went away or ads turned off: it is never shown.
-      if (c && c->network) c->network->DestroyNativeAd(adId);
+      net->DestroyNativeAd(adId);
       return;
     }
     request_ = 0;

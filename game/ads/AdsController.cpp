@@ -103,7 +103,8 @@ void AdsController::Request(Video v) {
   auto alive = lifeToken();
   auto* self = this;
   RequestCallbacks done;
-  done.onSuccess = [self, alive, id, zone](std::string adId) {
+  auto* net = network;  // the video is shown by the network that loaded it
+  done.onSuccess = [self, alive, id, zone, net](std::string adId) {
     if (!*alive) return;
     auto* v = self->Pending(id);
     if (!v || v->shown) return;  // a late or repeated answer of a request that is over
@@ -120,7 +121,7 @@ void AdsController::Request(Video v) {
       Info("onRewardedAd showFailed: " + message);
       if (*alive) self->Finish(id, true);
     };
-    cb.onRewarded = [self, alive, id, zone] {
+    cb.onRewarded = [self, alive, id, zone, net] {
       if (!*alive) return;
       auto* v = self->Pending(id);
       if (!v || v->rewarded) {
@@ -129,7 +130,7 @@ void AdsController::Request(Video v) {
       }
       Info("onRewardedAd rewarded");
       v->rewarded = true;
-      const std::string network = self->network ? self->network->Name() : std::string();
+      const std::string network = net->Name();
       if (auto* u = v->unit.get()) {
         u->Success();
       } else if (v->onReward) {
@@ -139,11 +140,8 @@ void AdsController::Request(Video v) {
       Analytics::Instance().NewAdEvent(IAnalytics::AdAction::RewardReceived, IAnalytics::AdType::RewardedVideo, network,
                                        zone);
     };
-    if (self->network) {
-      self->network->ShowRewardedAd(adId, std::move(cb));
-      Analytics::Instance().NewAdEvent(IAnalytics::AdAction::Show, IAnalytics::AdType::RewardedVideo,
-                                       self->network->Name(), zone);
-    }
+    net->ShowRewardedAd(adId, std::move(cb));
+    Analytics::Instance().NewAdEvent(IAnalytics::AdAction::Show, IAnalytics::AdType::RewardedVideo, net->Name(), zone);
   };
   done.onFailure = [self, alive, id] {
     if (!*alive || !self->Pending(id)) return;
@@ -196,11 +194,12 @@ void AdsController::RequestBanner() {
   auto alive = lifeToken();
   auto* self = this;
   RequestCallbacks done;
-  done.onSuccess = [self, alive, id](std::string adId) {
+  auto* net = network;  // an ad is shown or released by the network that loaded it
+  done.onSuccess = [self, alive, id, net](std::string adId) {
     if (!*alive) return;
-    if (self->bannerRequest_ != id || !self->showingBanner || !ShowAds()) {
+    if (self->bannerRequest_ != id || !self->showingBanner || !ShowAds() || self->network != net) {
       // Hidden (or ads turned off) while it loaded: it never reaches the screen.
-      if (self->network) self->network->DestroyBannerAd(adId);
+      net->DestroyBannerAd(adId);
       return;
     }
     self->bannerRequest_ = 0;
@@ -211,8 +210,8 @@ void AdsController::RequestBanner() {
     cb.onImpression = [] { Info("onBannerAd impression"); };
     cb.onClicked = [] { Info("onBannerAd click"); };
     cb.onFailed = [](std::string message) { Info("onBannerAd showFailed: " + message); };
-    self->network->ShowBannerAd(adId, std::move(cb));
-    Analytics::Instance().NewAdEvent(IAnalytics::AdAction::Show, IAnalytics::AdType::Banner, self->network->Name(),
+    net->ShowBannerAd(adId, std::move(cb));
+    Analytics::Instance().NewAdEvent(IAnalytics::AdAction::Show, IAnalytics::AdType::Banner, net->Name(),
                                      self->bannerPlacement);
   };
   done.onFailure = [self, alive, id] {
