@@ -123,6 +123,7 @@ void GameCenter::SignIn(std::function<void(bool)> done) {
     return;
   }
   loading = true;
+  ++signIns_;
   engine::net::HttpRequest req;
   req.method = "POST";
   req.url = url_Main + "auth/login/guest";

@@ -102,6 +102,7 @@ public:
   void Apps(std::function<void(bool ok, const nlohmann::json& list)> done);
 
   int requestsSent() const { return sent_; }
+  int signIns() const { return signIns_; }
   nlohmann::json Snapshot();
 
 protected:
@@ -131,5 +132,6 @@ private:
   bool tokenRead_ = false;
   bool refused_ = false;
   int sent_ = 0;
+  int signIns_ = 0;
   std::string lastStatus_;
 };

@@ -1,0 +1,208 @@
+// The game's game-center client against the real lashkar-server process: a guest signs in once,
+// the cup count reaches the server's leaderboard and comes back in the game's panel, a token the
+// server no longer takes signs in again once, the token never sits in the preferences or the log,
+// plain http is refused away from this machine, and the cross-promotion list and pictures arrive
+// and are kept by hash.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "ServerProcess.h"
+#include "TempDir.h"
+#include "engine/core/Log.h"
+#include "engine/net/Sha256.h"
+#include "engine/platform/PrefsStore.h"
+#include "engine/platform/SecretStore.h"
+#include "game/base/Services.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/NameCurrency.h"
+#include "game/online/AdController.h"
+#include "game/online/GameCenterUi.h"
+#include "unit/menus/MenuFixture.h"
+
+namespace {
+
+// No desktop keyring in these tests: secrets go to the owner-only file.
+const bool kNoKeyring = [] {
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  return true;
+}();
+
+std::vector<std::string> Args(const ServerProcess& server) {
+  return {"--set", "gameCenter.baseUrl=" + server.base() + "/gamecenter", "--set", "ads.house=false"};
+}
+
+// Frames until the condition holds (the replies come from another process), at most ~10 s.
+bool Until(MenuGame& run, const std::function<bool()>& done) {
+  for (int i = 0; i < 2000 && !done(); ++i) run.Advance(1.0 / 60.0);
+  return done();
+}
+
+GameCenter& Center() { return *GameCenter::instance; }
+
+TEST(GameCenterClient, TheCupCountReachesTheServerAndComesBackInTheLeaderboard) {
+  TempDir dir;
+  ServerProcess server({dir.path() / "server", {"--media-dir", LASHKAR_BINARY_DIR "/promo"}, {}, 0});
+  ASSERT_TRUE(server.running());
+  MenuGame run(dir.path() / "player", Args(server));
+  ASSERT_TRUE(Until(run, [] { return Center().IsRegister(); })) << "a guest signs in at the first start";
+
+  CurrencyManager::Instance()->AddCurrency(CurrencyManager::CurrencyNeeded{static_cast<int>(SpecialData::NameCurrency::Cup), BigDouble(700)},
+                                           "Test", "Cups");
+  // Another player of the same league, straight on the wire.
+  Wire login = Send(server.port(), "POST", "/gamecenter/auth/login/guest", R"({"device_id":"rival","game_id":2})");
+  const std::string rival = "Bearer " + login.json()["data"]["access_token"].get<std::string>();
+  ASSERT_EQ(Send(server.port(), "PUT", "/gamecenter/games/score", R"({"game_id":2,"score_1":900})", rival).status, 200);
+  ASSERT_TRUE(Until(run, [&] {
+    Wire w = Send(server.port(), "GET", "/gamecenter/games/leader-boards?game_id=2&count=10&order_by_key=score_1&league=Silver", "", rival);
+    return w.status == 200 && w.json()["data"]["league"].size() == 2;
+  })) << "the game's score is on the server";
+
+  auto* board = run.scene().FindObjectOfType<LeaderBordPanel>(true);
+  ASSERT_NE(board, nullptr);
+  board->Open();
+  ASSERT_TRUE(Until(run, [] { return !Center().boardLoading && Center().rows.size() == 2; }));
+  EXPECT_EQ(Center().leage->name, "Silver");
+  EXPECT_EQ(Center().rows[0].score, 900);
+  EXPECT_EQ(Center().rows[1].score, 700);
+  EXPECT_EQ(Center().userRank, 2);
+  EXPECT_TRUE(board->userShower->gameObject().activeSelf());
+  EXPECT_EQ(board->userShower->score_txt->text, "700");
+  EXPECT_EQ(board->userShower->rank_txt->text, "2");
+  EXPECT_TRUE(board->rows[1]->gameObject().activeSelf());
+  EXPECT_FALSE(board->rows[2]->gameObject().activeSelf()) << "rows beyond the answer stay hidden";
+}
+
+TEST(GameCenterClient, ATokenTheServerNoLongerTakesSignsInAgainOnceAndTheTokenStaysSecret) {
+  TempDir dir;
+  auto player = dir.path() / "player";
+  int port = 0;
+  std::string firstToken;
+  {
+    ServerProcess server({dir.path() / "server-a", {}, {}, 0});
+    port = server.port();
+    engine::log::Capture log;
+    MenuGame run(player, Args(server));
+    ASSERT_TRUE(Until(run, [] { return Center().IsRegister(); }));
+    firstToken = *GameServices::Get().secrets->Get(GameCenter::kTokenName);
+    EXPECT_FALSE(log.Contains(firstToken)) << "the token is never logged";
+    EXPECT_FALSE(GameServices::Get().prefs->HasKey(GameCenter::kTokenName)) << "nor kept in the preferences";
+    EXPECT_STREQ(GameServices::Get().secrets->Kind(), "file");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((player / engine::platform::FileSecretStore::kFileName).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600) << "readable by the player alone";
+
+  // A new server (another database) on the same address: the stored token is refused.
+  ServerProcess server({dir.path() / "server-b", {}, {}, port});
+  ASSERT_TRUE(server.running());
+  MenuGame run(player, Args(server));
+  EXPECT_EQ(Center().signIns(), 0) << "a stored token is used as it is";
+  Center().SendScore(42, GameCenter::ScoreType::score_1);
+  ASSERT_TRUE(Until(run, [] { return Center().Snapshot()["lastScore"] == "score saved"; }));
+  run.Advance(1);  // every other call of the start (the app list) has its answer too
+  EXPECT_EQ(Center().signIns(), 1) << "refused once, signed in again once, for every call waiting";
+  EXPECT_NE(*GameServices::Get().secrets->Get(GameCenter::kTokenName), firstToken);
+}
+
+TEST(GameCenterClient, ATokenAnEarlierBuildLeftInThePreferencesMovesToTheSecretStore) {
+  TempDir dir;
+  {
+    auto prefs = engine::platform::PrefsStore::OpenInDataDir(dir.path());
+    prefs->SetString(GameCenter::kTokenName, "old-token");
+  }
+  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://127.0.0.1:9/gamecenter"});
+  EXPECT_TRUE(Center().IsRegister());
+  EXPECT_FALSE(GameServices::Get().prefs->HasKey(GameCenter::kTokenName));
+  EXPECT_EQ(GameServices::Get().secrets->Get(GameCenter::kTokenName), std::optional<std::string>("old-token"));
+}
+
+TEST(GameCenterClient, PlainHttpToAnotherMachineIsNeverSent) {
+  TempDir dir;
+  engine::log::Capture log;
+  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://192.0.2.1/gamecenter"});
+  Center().SendScore(5, GameCenter::ScoreType::score_1);
+  Center().ShowLeaderBord(5, GameCenter::ScoreType::score_1);
+  run.Advance(0.5);
+  EXPECT_EQ(Center().requestsSent(), 0);
+  EXPECT_TRUE(log.Contains("is not used"));
+}
+
+TEST(GameCenterClient, AHighScoreOutsideEveryLeagueAsksForNothing) {
+  TempDir dir;
+  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://127.0.0.1:9/gamecenter"});
+  const int before = Center().requestsSent();
+  Center().ShowLeaderBord(-5, GameCenter::ScoreType::score_1);
+  EXPECT_EQ(Center().leage, nullptr);
+  EXPECT_FALSE(Center().boardLoading) << "no waiting sign that stays";
+  EXPECT_EQ(Center().requestsSent(), before);
+  EXPECT_EQ(Center().FindLeage(499)->name, "Bronze");
+  EXPECT_EQ(Center().FindLeage(500)->name, "Silver");
+  EXPECT_EQ(Center().FindNextLeage(*Center().FindLeage(0))->name, "Silver");
+}
+
+TEST(CrossPromotion, TheListAndPicturesComeFromTheServiceAndAreKeptByHash) {
+  TempDir dir;
+  ServerProcess server({dir.path() / "server", {"--media-dir", LASHKAR_BINARY_DIR "/promo"}, {}, 0});
+  auto player = dir.path() / "player";
+  {
+    MenuGame run(player, Args(server));
+    auto* promo = run.scene().FindObjectOfType<AdController>(true);
+    ASSERT_NE(promo, nullptr);
+    ASSERT_TRUE(Until(run, [&] {
+      return promo->nowAds.size() == 2 && !promo->nowAds[0].picture.empty() && !promo->nowAds[1].picture.empty();
+    }));
+    for (auto& a : promo->nowAds) {
+      std::ifstream in(player / "promo" / a.picture, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(a.picture, engine::net::Sha256Hex(bytes) + ".png") << "named by the hash of its bytes";
+    }
+  }
+  server.Stop();
+  // Offline: the kept list and pictures still show, the close waits 2 s of real time, the click
+  // opens the shown app's own link.
+  MenuGame run(player, Args(server));
+  auto* promo = run.scene().FindObjectOfType<AdController>(true);
+  run.Advance(0.1);
+  ASSERT_EQ(promo->nowAds.size(), 2u);
+  run.scene().time.timeScale = 0;  // a paused game: the countdown runs on real time
+  promo->ShowAds();
+  ASSERT_TRUE(promo->showing());
+  run.Tap(promo->quit_btn);
+  EXPECT_TRUE(promo->showing()) << "not closable before its countdown";
+  run.Advance(2.1);
+  EXPECT_TRUE(promo->quit_btn->interactable);
+  const std::string link = promo->nowAds[static_cast<size_t>(promo->index)].LinkDownload;
+  run.Tap(promo->click_btn);
+  EXPECT_FALSE(promo->showing());
+  ASSERT_FALSE(run.launcher->launched.empty());
+  EXPECT_EQ(run.launcher->launched.back().back(), link);
+}
+
+TEST(CrossPromotion, UnusableEntriesAreLeftOutAndAnEmptyListShowsNothing) {
+  const auto list = nlohmann::json::parse(R"([
+    {"Name":"ok","Package":"ir.korvel.a","LinkDownload":"https://korvel.ir/a","LinkPhoto":"media/a.png","LinkPhotoPortrait":"media/a_p.png"},
+    {"Name":"file","Package":"ir.korvel.b","LinkDownload":"file:///etc/passwd","LinkPhoto":"media/b.png","LinkPhotoPortrait":"media/b.png"},
+    {"Name":"http","Package":"ir.korvel.c","LinkDownload":"http://korvel.ir/c","LinkPhoto":"media/c.png","LinkPhotoPortrait":"media/c.png"},
+    {"Name":"up","Package":"ir.korvel.d","LinkDownload":"https://korvel.ir/d","LinkPhoto":"../../secret","LinkPhotoPortrait":"media/d.png"},
+    {"Name":"pkg","Package":"ir korvel;rm","LinkDownload":"https://korvel.ir/e","LinkPhoto":"media/e.png","LinkPhotoPortrait":"media/e.png"},
+    "not an object"
+  ])");
+  auto apps = AdController::ParseApps(list);
+  ASSERT_EQ(apps.size(), 1u);
+  EXPECT_EQ(apps[0].Name, "ok");
+
+  TempDir dir;
+  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://127.0.0.1:9/gamecenter"});
+  auto* promo = run.scene().FindObjectOfType<AdController>(true);
+  promo->nowAds.clear();
+  EXPECT_FALSE(promo->ADShowing());
+  EXPECT_FALSE(promo->showing());
+  EXPECT_EQ(promo->index, -1);
+  promo->nowAds = apps;  // listed, but its picture is not on the device yet
+  EXPECT_FALSE(promo->ADShowing());
+}
+
+}  // namespace
