@@ -10,29 +10,26 @@
 
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
+#include "game/online/PlayerData.h"
 #include "game/online/Data.h"
-#include "game/online/Storage.h"
 #include "game/shell/GameManager.h"
 
 namespace {
 
 struct BattleWorld {
-  std::unique_ptr<engine::platform::PrefsStore> prefs = engine::platform::PrefsStore::OpenInMemory();
+  std::unique_ptr<PlayerData> player = PlayerData::InMemory();
   std::unique_ptr<engine::Scene> scene;
   MergeManager* m = nullptr;
 
   explicit BattleWorld(int n) {
     GameManager::ResetStatics();
-    Data::ResetStatics();
-    Storage::ResetStatics();
     MergeManager::ResetStatics();
-    GameServices::Get().prefs = prefs.get();
+    GameServices::Get().player = player.get();
     scene = std::make_unique<engine::Scene>(7);
     engine::Scene::SetCurrent(scene.get());
     engine::PhysicsSettings::LoadAndApply(LASHKAR_SOURCE_DIR "/content/physics.json");
@@ -66,7 +63,7 @@ struct BattleWorld {
     GameManager::playing = false;
     scene.reset();
     engine::Scene::SetCurrent(nullptr);
-    GameServices::Get().prefs = nullptr;
+    GameServices::Get().player = nullptr;
     MergeManager::ResetStatics();
   }
 };

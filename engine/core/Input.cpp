@@ -6,6 +6,7 @@ void Input::BeginFrame() {
   down_ = up_ = false;
   keysDown_.clear();
   text_.clear();
+  focus_.clear();
   while (!queue_.empty()) {
     InputEvent e = std::move(queue_.front());
     queue_.pop_front();
@@ -43,6 +44,10 @@ void Input::BeginFrame() {
         quit_ = true;
         break;
       case InputEvent::Kind::Focus:
+        if (e.flag != focused_) {
+          focused_ = e.flag;
+          focus_.push_back(e.flag);
+        }
         break;
     }
     if (pointerEdge) break;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -36,6 +37,10 @@ public:
   bool GetKey(const std::string& key) const { return keysHeld_.count(key) > 0; }
   const std::string& textInput() const { return text_; }
   bool quitRequested() const { return quit_; }
+  // The window's focus changes of this frame, in order (true: gained); the scene tells every
+  // component, so saves happen when the player switches away.
+  const std::vector<bool>& focusChanges() const { return focus_; }
+  bool focused() const { return focused_; }
 
   // Set by the UI when the pointer press of this frame landed on a control: the board ignores it.
   bool pointerOverUI = false;
@@ -45,6 +50,8 @@ private:
   std::deque<InputEvent> queue_;
   Vec2 position_;
   bool down_ = false, held_ = false, up_ = false, quit_ = false;
+  bool focused_ = true;
+  std::vector<bool> focus_;
   std::set<std::string> keysDown_, keysHeld_;
   std::string text_;
 };

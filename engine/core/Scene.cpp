@@ -291,6 +291,7 @@ void Scene::Frame(float dt) {
   dispatcher.Drain();
   input.pointerOverUI = false;
   input.BeginFrame();
+  for (bool focus : input.focusChanges()) SendApplicationFocus(focus);
   for (auto* s : std::vector<System*>(systems_)) s->BeginFrame(*this);
   RunStarts();
 

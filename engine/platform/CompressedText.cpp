@@ -104,13 +104,14 @@ std::string CompressText(std::string_view text) {
   return Base64Encode(block);
 }
 
-std::optional<std::string> TryDecompressText(std::string_view compressed) {
+std::optional<std::string> TryDecompressText(std::string_view compressed, size_t maxBytes) {
   auto block = Base64Decode(compressed);
   if (!block || block->size() < 4) return std::nullopt;
   uint32_t raw = 0;
   for (int k = 0; k < 4; ++k) raw |= static_cast<uint32_t>(static_cast<unsigned char>((*block)[k])) << (8 * k);
   auto length = static_cast<int32_t>(raw);
-  if (length < 0) return std::nullopt;
+  // The stated length bounds the output, so it is checked before anything is inflated.
+  if (length < 0 || static_cast<size_t>(length) > maxBytes) return std::nullopt;
 
   z_stream zs{};
   if (inflateInit2(&zs, kGzipWindow) != Z_OK) return std::nullopt;

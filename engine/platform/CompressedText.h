@@ -15,10 +15,13 @@ std::optional<std::string> Base64Decode(std::string_view text);
 // Empty only when the text is too long for the length field (2 GiB) or zlib fails (logged).
 std::string CompressText(std::string_view text);
 
-// Nothing on bad Base64, a block shorter than its length field, a negative length, a broken gzip
-// stream or a stream shorter than the stated length. A longer stream is cut at the stated length,
-// as the format says to keep exactly that many bytes; inflating stops there, so a small input can
-// never blow up into a huge allocation.
-std::optional<std::string> TryDecompressText(std::string_view compressed);
+// The longest text read back unless the caller asks for less.
+inline constexpr size_t kMaxDecompressedText = 64u << 20;
+
+// Nothing on bad Base64, a block shorter than its length field, a negative length or one above
+// maxBytes, a broken gzip stream or a stream shorter than the stated length. A longer stream is
+// cut at the stated length, as the format says to keep exactly that many bytes; inflating stops
+// there, so a small input can never blow up into a huge allocation.
+std::optional<std::string> TryDecompressText(std::string_view compressed, size_t maxBytes = kMaxDecompressedText);
 
 }  // namespace engine::platform

@@ -50,6 +50,13 @@ bool SpawnLinkLauncher::Launch(const std::vector<std::string>& argv) {
   return true;
 }
 
+bool LogLinkLauncher::Launch(const std::vector<std::string>& argv) {
+  std::string line = "open url: not opened (no one to show it to):";
+  for (const auto& a : argv) line += " " + a;
+  log::Info(line);
+  return true;
+}
+
 bool IsOpenableUrl(std::string_view url, std::string* reason) {
   auto refuse = [&](std::string why) {
     if (reason) *reason = std::move(why);

@@ -48,6 +48,12 @@ private:
   std::vector<pid_t> children_;
 };
 
+// Writes the link to the log instead of starting anything: a headless game has nobody to show it to.
+class LogLinkLauncher : public ILinkLauncher {
+public:
+  bool Launch(const std::vector<std::string>& argv) override;
+};
+
 // Only web links and the store and messenger schemes the game uses, and nothing with control
 // characters. On refusal, reason says why.
 bool IsOpenableUrl(std::string_view url, std::string* reason = nullptr);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
@@ -15,6 +16,8 @@ struct PrefsStore::Stmts {
   sqlite3_stmt* has = nullptr;
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* delAll = nullptr;
+  sqlite3_stmt* row = nullptr;
+  sqlite3_stmt* keys = nullptr;
 };
 
 namespace {
@@ -61,7 +64,8 @@ PrefsStore::~PrefsStore() { Close(); }
 
 void PrefsStore::Close() {
   if (stmts_) {
-    for (sqlite3_stmt* s : {stmts_->put, stmts_->get, stmts_->has, stmts_->del, stmts_->delAll}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {stmts_->put, stmts_->get, stmts_->has, stmts_->del, stmts_->delAll, stmts_->row, stmts_->keys})
+      sqlite3_finalize(s);
     stmts_.reset();
   }
   if (db_) {
@@ -70,7 +74,7 @@ void PrefsStore::Close() {
   }
 }
 
-bool PrefsStore::Setup(const std::string& location, std::string* error, bool* unusable) {
+bool PrefsStore::Setup(const std::string& location, bool existed, std::string* error, bool* unusable) {
   *unusable = false;
   int rc = sqlite3_open_v2(location.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int code) {
@@ -82,9 +86,37 @@ bool PrefsStore::Setup(const std::string& location, std::string* error, bool* un
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db_, 0);
   sqlite3_busy_timeout(db_, 2000);
+  sqlite3_commit_hook(
+      db_,
+      [](void* self) {
+        ++static_cast<PrefsStore*>(self)->commits_;
+        return 0;
+      },
+      this);
+
+  // A file that was there must hold our table: an empty file, or a database that lost the table,
+  // would otherwise start afresh without a word and the player's data would look gone.
+  if (existed) {
+    int tables = -1;
+    rc = sqlite3_exec(
+        db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs';",
+        [](void* out, int n, char** values, char**) {
+          if (n > 0 && values[0]) *static_cast<int*>(out) = std::atoi(values[0]);
+          return 0;
+        },
+        &tables, nullptr);
+    if (rc != SQLITE_OK) return fail(sqlite3_errcode(db_));
+    if (tables != 1) {
+      *error = "the file holds no preferences table (it is empty, or the table is gone)";
+      *unusable = true;
+      Close();
+      return false;
+    }
+  }
 
   // WAL with full sync: a write that returned is on disk, so it survives a killed process and a
-  // power cut alike; preferences are written rarely enough that the sync costs nothing visible.
+  // power cut alike. The game batches a frame's writes into one transaction, so the sync is paid
+  // once per frame that saved something.
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=FULL;"
@@ -119,6 +151,8 @@ bool PrefsStore::Setup(const std::string& location, std::string* error, bool* un
       {&stmts_->has, "SELECT 1 FROM prefs WHERE key = ?1"},
       {&stmts_->del, "DELETE FROM prefs WHERE key = ?1"},
       {&stmts_->delAll, "DELETE FROM prefs"},
+      {&stmts_->row, "SELECT type, value FROM prefs WHERE key = ?1"},
+      {&stmts_->keys, "SELECT key FROM prefs ORDER BY key"},
   };
   for (auto& p : prepared) {
     // A table of another shape (someone else's database under our name) fails here.
@@ -136,7 +170,7 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenInMemory() {
   std::unique_ptr<PrefsStore> store(new PrefsStore());
   std::string error;
   bool unusable = false;
-  if (!store->Setup(":memory:", &error, &unusable)) log::Error("prefs: cannot start an in-memory store: " + error);
+  if (!store->Setup(":memory:", false, &error, &unusable)) log::Error("prefs: cannot start an in-memory store: " + error);
   return store;
 }
 
@@ -144,7 +178,9 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& fi
   std::unique_ptr<PrefsStore> store(new PrefsStore());
   std::string error;
   bool unusable = false;
-  if (store->Setup(file.string(), &error, &unusable)) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(file, ec);
+  if (store->Setup(file.string(), existed, &error, &unusable)) {
     store->persistent_ = true;
     return store;
   }
@@ -153,7 +189,7 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& fi
     std::string moveError;
     if (MoveAside(file, &aside, &moveError)) {
       std::string freshError;
-      if (store->Setup(file.string(), &freshError, &unusable)) {
+      if (store->Setup(file.string(), false, &freshError, &unusable)) {
         store->persistent_ = true;
         store->movedAside_ = aside;
         log::Warning("prefs: " + file.string() + " is not a usable database (" + error + "); kept it as " +
@@ -266,6 +302,97 @@ bool PrefsStore::DeleteAll() {
   sqlite3_reset(stmts_->delAll);
   if (rc != SQLITE_DONE) {
     Fail("delete all");
+    return false;
+  }
+  return true;
+}
+
+std::optional<PrefsStore::Row> PrefsStore::Read(std::string_view key) const {
+  if (!stmts_) return std::nullopt;
+  sqlite3_stmt* s = stmts_->row;
+  sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) Fail("read");
+    sqlite3_reset(s);
+    return std::nullopt;
+  }
+  Row row;
+  row.type = sqlite3_column_int(s, 0);
+  switch (sqlite3_column_type(s, 1)) {
+    case SQLITE_INTEGER:
+      row.value = Row::Value::Integer;
+      row.integer = sqlite3_column_int64(s, 1);
+      break;
+    case SQLITE_FLOAT:
+      row.value = Row::Value::Real;
+      row.real = sqlite3_column_double(s, 1);
+      break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      row.value = sqlite3_column_type(s, 1) == SQLITE_TEXT ? Row::Value::Text : Row::Value::Blob;
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, 1));
+      row.text.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+      break;
+    }
+    default: row.value = Row::Value::Null; break;
+  }
+  sqlite3_reset(s);
+  return row;
+}
+
+std::vector<std::string> PrefsStore::Keys() const {
+  std::vector<std::string> keys;
+  if (!stmts_) return keys;
+  sqlite3_stmt* s = stmts_->keys;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    keys.emplace_back(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+  }
+  if (rc != SQLITE_DONE) Fail("listing the keys");
+  sqlite3_reset(s);
+  return keys;
+}
+
+bool PrefsStore::Exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  Fail(sql);
+  return false;
+}
+
+bool PrefsStore::WriteAll(const std::vector<Write>& writes) {
+  if (!stmts_) return false;
+  if (writes.empty()) return true;
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  bool ok = true;
+  for (const auto& w : writes) {
+    if (w.remove) {
+      sqlite3_stmt* s = stmts_->del;
+      sqlite3_bind_text(s, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_TRANSIENT);
+      const int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) {
+        Fail(("delete of \"" + w.key + "\"").c_str());
+        ok = false;
+      }
+    } else {
+      ok = Put(w.key, w.type, w.text, w.integer, w.real);
+    }
+    if (!ok) break;
+  }
+  if (ok && Exec("COMMIT")) return true;
+  // Nothing of a failed batch may stay behind half-written.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+bool PrefsStore::Checkpoint() {
+  if (!db_ || !persistent_) return true;
+  int logFrames = 0, copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+  if (rc != SQLITE_OK) {
+    Fail("checkpoint");
     return false;
   }
   return true;

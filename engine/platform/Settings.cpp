@@ -230,6 +230,13 @@ std::vector<std::string> Settings::Keys(std::string_view prefix) const {
   return keys;
 }
 
+std::vector<std::string> Settings::UnknownOverrides() const {
+  std::vector<std::string> unknown;
+  for (const auto& kv : flags_)
+    if (!leaves_.count(kv.first)) unknown.push_back(kv.first);
+  return unknown;
+}
+
 void Settings::LogSummary() const {
   for (const auto& key : Keys()) {
     auto f = Find(key);

@@ -42,6 +42,9 @@ public:
   // One log line per key with its value and where it came from; secret values are hidden.
   void LogSummary() const;
 
+  // Keys given with --set that the file does not have (a typo would otherwise change nothing).
+  std::vector<std::string> UnknownOverrides() const;
+
   // What went wrong reading the file; empty when nothing did.
   const std::string& loadError() const { return loadError_; }
 

@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "game/base/GameState.h"
+#include "game/base/Services.h"
 #include "game/base/tools/Clock.h"
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 
 namespace AdsSaves {
 
@@ -16,24 +16,23 @@ int Today() {
 }
 
 int StoredDay(const std::string& unit) {
-  auto* d = Data::instance();
-  return d ? d->GetInt(kDayPrefix + unit, -1) : -1;
+  auto* p = GameServices::Get().player;
+  return p ? p->Get(save_keys::AdDay, unit) : -1;
 }
 
 int CountToday(const std::string& unit) {
-  auto* d = Data::instance();
-  if (!d || StoredDay(unit) != Today()) return 0;
-  const int n = d->GetInt(kCountPrefix + unit, 0);
+  auto* p = GameServices::Get().player;
+  if (!p || StoredDay(unit) != Today()) return 0;
+  const int n = p->Get(save_keys::AdUses, unit);
   return n < 0 ? 0 : n;
 }
 
 void SetCountToday(const std::string& unit, int count) {
-  auto* d = Data::instance();
-  if (!d) return;
-  d->SetInt(kCountPrefix + unit, count);
-  d->SetInt(kDayPrefix + unit, Today());
-  // The parameter list reaches the device as one value: both keys land together.
-  GameState::SaveData();
+  auto* p = GameServices::Get().player;
+  if (!p) return;
+  p->Set(save_keys::AdUses, unit, count);
+  p->Set(save_keys::AdDay, unit, Today());
+  p->Commit();  // on the device now, both together
 }
 
 }  // namespace AdsSaves

@@ -1,11 +1,8 @@
 #pragma once
-// Every value the ads keep between runs, declared here together. An offer named N that restarts
-// each day keeps, in the player-data parameter list:
-//   "CountAd" + N   its uses on the day below
-//   "Day" + N       the whole local date of its last use, as yyyymmdd (an older build stored the
-//                   day of the month alone, 1..31; no date reads as that, so its count restarts)
-// Both are written together and committed to the device at once: a kill right after a watched
-// video cannot hand the player a fresh allowance.
+// An offer's daily allowance in the player's data (keys save_keys::AdUses and AdDay, "CountAd" +
+// name and "Day" + name in the parameter list): the uses and the whole local date they were
+// counted on. Both are written together and committed to the device at once, so a kill right
+// after a watched video cannot hand the player a fresh allowance.
 #include <string>
 
 namespace AdsSaves {

@@ -2,9 +2,9 @@
 // The platform services the game runs on, wired once by the game's start-up (desktop today,
 // Android later). Game code reaches device services only through here.
 #include <filesystem>
+#include <string>
 
 namespace engine::platform {
-class PrefsStore;
 class IDevice;
 class Settings;
 class ISecretStore;
@@ -13,12 +13,14 @@ namespace engine::net {
 class HttpClient;
 }
 class IAnalytics;
+class PlayerData;
 namespace engine::audio {
 class Mixer;
 }
 
 struct GameServices {
-  engine::platform::PrefsStore* prefs = nullptr;
+  PlayerData* player = nullptr;  // every saved value of the player
+  std::string deviceId;          // the device's id, kept in the data directory
   engine::platform::IDevice* device = nullptr;
   engine::platform::Settings* settings = nullptr;
   IAnalytics* analytics = nullptr;

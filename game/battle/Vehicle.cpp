@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "engine/platform/PrefsStore.h"
+#include "game/online/PlayerData.h"
 #include "game/base/Services.h"
 
 int Vehicle::gas() const {
-  auto* prefs = GameServices::Get().prefs;
-  return prefs ? prefs->GetInt(kGasKey, kDefaultGas) : memoryGas_;
+  auto* player = GameServices::Get().player;
+  return player ? player->Get(save_keys::Gas) : memoryGas_;
 }
 
 void Vehicle::SetGas(int level) {
-  if (auto* prefs = GameServices::Get().prefs)
-    prefs->SetInt(kGasKey, level);
+  if (auto* player = GameServices::Get().player)
+    player->Set(save_keys::Gas, level);
   else
     memoryGas_ = level;
   if (gasSlider && level >= 0 && level < static_cast<int>(gasSprites.size())) gasSlider->sprite = gasSprites[level];

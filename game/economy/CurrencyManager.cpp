@@ -5,9 +5,9 @@
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/Services.h"
 #include "game/online/Analytics.h"
-#include "game/online/Data.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 
 namespace Korvel::system::Currency {
 
@@ -45,49 +45,77 @@ void CurrencyData::Currency::Reset() {
   Save();
 }
 
+void CurrencyData::Currency::Recover(const std::string& kept, const std::string& why, const BigDouble& to) {
+  auto* player = GameServices::Get().player;
+  const std::string aside = player ? player->KeepAside(MantissaKey(), kept) : std::string("nowhere");
+  engine::log::Error("Currency " + name + ": the saved amount " + why + "; it is kept under " + aside +
+                     " and the currency starts from " + to.ToString());
+  nowCount = to;
+  Save();
+}
+
 void CurrencyData::Currency::Init() {
-  const std::string M = MantissaKey(), E = ExponentKey();
-  auto& doc = Storage::main;
-  std::string mText, eText;
-  if (doc.Has(M)) {
-    mText = doc.Get<std::string>(M, "");
-    if (mText.empty()) {
-      Reset();
-      return;
-    }
-    eText = doc.Get<std::string>(E, "");
-  } else {
-    mText = Data::GetString(M, "");
-    if (mText.empty()) {
-      Reset();
-      return;
-    }
-    eText = Data::GetString(E, "");
+  using namespace save_keys;
+  auto* player = GameServices::Get().player;
+  if (!player) {
+    nowCount = firstCount;
+    return;
   }
-  auto parsed = BigDouble::FromParts(mText, eText);
-  if (!parsed) {
-    // Keep what could not be read beside the store, then start this currency afresh.
-    Data::SetString(M + ".unreadable", mText + " " + eText);
-    engine::log::Error("Currency " + name + ": the saved amount \"" + mText + "\" / \"" + eText +
-                       "\" is not a number; it is kept under " + M + ".unreadable and the currency starts from its first count");
+  // Both texts come from where the mantissa is: the document when it holds one, else the device.
+  const auto from = player->Where(CurrencyMantissa, name);
+  if (from == PlayerData::Source::None) {  // a new player
     Reset();
     return;
   }
-  nowCount = *parsed;
+  const auto m = player->FindIn(from, CurrencyMantissa, name);
+  if (!m) {  // kept aside and logged by the store
+    Reset();
+    return;
+  }
+  if (m->empty()) {
+    Reset();
+    return;
+  }
+  const auto e = player->FindIn(from, CurrencyExponent, name);
+  if (!e) {
+    Recover(*m, "\"" + *m + "\" has no readable exponent", firstCount);
+    return;
+  }
+  const auto parsed = BigDouble::FromParts(*m, *e);
+  if (!parsed) {
+    Recover(*m + " " + *e, "\"" + *m + "\" / \"" + *e + "\" is not a number", firstCount);
+    return;
+  }
+  const std::string text = *m + " " + *e;
+  if (BigDouble::IsInfinity(*parsed)) {
+    Recover(text, "is infinite", firstCount);
+  } else if (parsed->exponent() > kAbsurdExponent) {
+    Recover(text, "has more than " + std::to_string(kAbsurdExponent) + " digits", firstCount);
+  } else if (!allowNegative && *parsed < BigDouble::Zero) {
+    Recover(text, "is negative (" + parsed->ToString() + ")", BigDouble::Zero);
+  } else {
+    nowCount = *parsed;
+  }
 }
 
 void CurrencyData::Currency::Save() {
-  const std::string M = MantissaKey(), E = ExponentKey();
-  const std::string m = nowCount.MantissaText(), e = nowCount.ExponentText();
-  Data::SetString(M, m);
-  Data::SetString(E, e);
-  Storage::main.Set(M, m);
-  Storage::main.Set(E, e);
+  auto* player = GameServices::Get().player;
+  if (!player) return;
+  // The two texts go in the same frame's transaction, so they land together or not at all.
+  player->Set(save_keys::CurrencyMantissa, name, nowCount.MantissaText());
+  player->Set(save_keys::CurrencyExponent, name, nowCount.ExponentText());
 }
 
 void CurrencyData::Currency::SetAllCount() {
-  changeValueEvents.Invoke(nowCount);
+  changeValueEvents.Invoke(ShownCount());
   Save();
+}
+
+void CurrencyData::Currency::Land(const BigDouble& piece) {
+  inFlight -= piece;
+  // Rounding of the pieces must not leave a counter short for good.
+  if (inFlight < BigDouble(1e-9)) inFlight = BigDouble::Zero;
+  changeValueEvents.Invoke(ShownCount());
 }
 
 void CurrencyData::Currency::Change(const BigDouble& count, bool add, const std::string& category, const std::string& item) {
@@ -201,24 +229,27 @@ void CurrencyManager::AddCurrency(const std::vector<CurrencyNeeded>& list, const
 
 void CurrencyManager::AddCurrency(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category,
                                   const std::string& item, int pieces) {
-  if (value.count <= BigDouble::Zero) {
+  auto* cur = GetCurrency(value.type);
+  if (value.count <= BigDouble::Zero || !cur) {
     AddCurrency(value, category, item);
     return;
   }
-  if (setShower && shower) {
-    auto* cur = GetCurrency(value.type);
-    engine::Transform* target = cur ? cur->LastShower() : nullptr;
-    cashtr = target;
-    if (target) {
-      shower->Deliver(value.type, value.count, category, item, start, target, pieces);
-      return;
-    }
+  engine::Transform* target = setShower && shower ? cur->LastShower() : nullptr;
+  if (setShower && shower) cashtr = target;
+  if (!target) {
     AddCurrency(value, category, item);
-    engine::log::Error("Not Found Shower");
+    engine::log::Error(setShower && shower ? "Not Found Shower" : "Not set Shower");
     return;
   }
+  // Earned now, saved now: a quit or a crash during the flight loses nothing. The counter shows
+  // the old amount until the pieces land.
+  cur->inFlight += value.count;
   AddCurrency(value, category, item);
-  engine::log::Error("Not set Shower");
+  shower->Deliver(value.type, value.count, category, item, start, target, pieces);
+}
+
+void CurrencyManager::Land(int index, const BigDouble& piece) {
+  if (auto* c = GetCurrency(index)) c->Land(piece);
 }
 
 BigDouble CurrencyManager::CountCurrency(const std::string& name) const {
@@ -229,6 +260,11 @@ BigDouble CurrencyManager::CountCurrency(const std::string& name) const {
 BigDouble CurrencyManager::CountCurrency(int index) const {
   if (index < 0 || index >= length) return BigDouble::Zero;
   return data.currencies[index].nowCount;
+}
+
+BigDouble CurrencyManager::ShownCount(int index) const {
+  if (index < 0 || index >= length) return BigDouble::Zero;
+  return data.currencies[index].ShownCount();
 }
 
 CurrencyData::Currency* CurrencyManager::GetCurrency(const std::string& name) {

@@ -1,7 +1,9 @@
 #pragma once
 // Every spendable or countable resource is a currency held as a BigDouble. The manager loads
-// them, changes them with clamping, saves each change to both stores, notifies displays and
-// reports every change to analytics.
+// them (recovering from unreadable or absurd saved amounts with a log line), changes them with
+// clamping, saves each change to both stores, notifies displays and reports every change to
+// analytics. A reward is credited and saved the moment it is given; its flight only animates
+// it: displays are shown the amount without the pieces still flying, and catch up as they land.
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ public:
     std::vector<engine::Transform*> showers;
     std::string msg;
     engine::Transform* last = nullptr;
+    BigDouble inFlight;  // credited, but its icons have not reached the counter yet
 
     void Init();
     void Save();
@@ -43,6 +46,10 @@ public:
     bool ChekCount(const BigDouble& count, bool /*flag*/ = false) const { return nowCount >= count; }
     BigDouble GetValue() const { return nowCount; }
     BigDouble CountCurrency() const { return nowCount; }
+    // What the displays show: the amount without what is still flying to them.
+    BigDouble ShownCount() const { return nowCount - inFlight; }
+    // A piece of a flight reached its counter.
+    void Land(const BigDouble& piece);
     int GetValueInt() const { return nowCount.ToInt(); }
     void SetAllCount();
     void AddShower(const engine::Delegate<void(BigDouble)>& listener, engine::Transform* tr);
@@ -53,9 +60,13 @@ public:
     std::string MantissaKey() const { return "currencyMantissa_" + name; }
     std::string ExponentKey() const { return "currencyExponen_" + name; }
 
+    // Saved amounts beyond this many decimal digits are taken for damage, not earnings.
+    static constexpr std::int64_t kAbsurdExponent = 100;
+
   private:
     void Change(const BigDouble& count, bool add, const std::string& category, const std::string& item);
     void Reset();
+    void Recover(const std::string& kept, const std::string& why, const BigDouble& to);
   };
 
   std::vector<Currency> currencies;
@@ -115,14 +126,17 @@ public:
   void AddCurrency(const CurrencyName& c, long long count, const std::string& category, const std::string& item);
   void AddCurrency(const std::string& name, long long count, const std::string& category, const std::string& item);
   void AddCurrency(const std::vector<CurrencyNeeded>& list, const std::string& category, const std::string& item);
-  // Through the reward display's flight when one is registered; at once otherwise.
+  // Credited at once; the reward display's flight (when one is registered) animates it.
   void AddCurrency(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category, const std::string& item,
                    int pieces);
+  // A piece of a flight of this currency reached its counter.
+  void Land(int index, const BigDouble& piece);
 
   BigDouble CountCurrency(const std::string& name) const;
   BigDouble CountCurrency(const CurrencyNeeded& c) const { return CountCurrency(c.type); }
   BigDouble CountCurrency(const CurrencyName& c) const { return CountCurrency(c.type); }
   BigDouble CountCurrency(int index) const;
+  BigDouble ShownCount(int index) const;
 
   CurrencyData::Currency* GetCurrency(const std::string& name);
   CurrencyData::Currency* GetCurrency(const CurrencyNeeded& c) { return GetCurrency(c.type); }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Builder.h"
 #include "game/base/Content.h"
@@ -15,11 +14,17 @@
 #include "game/base/tools/Clock.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/economy/RewardShower.h"
-#include "game/online/Data.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/GuideShow.h"
 
 using Korvel::Tool::Clock;
+
+namespace {
+// Time away beyond this counts as this much: the meter is full long before.
+constexpr double kLongestAway = 10.0 * 365 * 24 * 3600;
+// A saved moment further ahead than this is a wrong clock, not a clock set back a little.
+constexpr double kFurthestAhead = 24.0 * 3600;
+}  // namespace
 
 EnergySystem::Config EnergySystem::Config::Load(const std::filesystem::path& contentDir) {
   const std::string file = "energy.json";
@@ -74,36 +79,57 @@ void EnergySystem::OnDestroy() {
 }
 
 void EnergySystem::Init() {
+  CatchUp();
+  // From here the store says what the meter shows.
+  Save();
+  UpdateShower();
+}
+
+void EnergySystem::CatchUp() {
   if (nowHp() >= capecity) {
     full = true;
-    UpdateShower();
     return;
   }
-  auto& doc = Storage::main;
-  const bool inDoc = doc.Has("Time");
-  std::string text = inDoc ? doc.Get<std::string>("Time", "") : Data::GetString("Time", "");
+  using namespace save_keys;
+  auto* player = GameServices::Get().player;
+  // The time and the countdown come from where the time is: the document when it holds one.
+  const auto from = player ? player->Where(EnergyTime) : PlayerData::Source::None;
+  const std::string text = from == PlayerData::Source::None ? std::string() : player->FindIn(from, EnergyTime).value_or("");
+  const auto countdownFrom = from == PlayerData::Source::Document ? from : PlayerData::Source::Device;
+  const std::optional<float> storedCountdown = player ? player->FindIn(countdownFrom, EnergyCountdown) : std::nullopt;
+
   const auto now = Clock::Now();
   Clock::TimePoint then = now;
   if (!text.empty() && !Korvel::Tool::FromJsonDate(text, then)) {
-    engine::log::Error("Energy: the saved time is not a date: " + text);
+    const std::string aside = player->KeepAside(EnergyTime.name, text);
+    engine::log::Error("Energy: the saved time is not a date: " + text + "; kept as " + aside + ", counted as now");
     then = now;
   }
-  const double e = std::chrono::duration<double>(now - then).count();
+  double e = std::chrono::duration<double>(now - then).count();
+  if (e > kLongestAway) e = kLongestAway;
+  if (e < -kFurthestAhead) {
+    engine::log::Warning("Energy: the saved time " + text + " lies " + std::to_string(static_cast<long long>(-e)) +
+                         " s ahead of the clock; counted as no time away");
+    e = 0;
+  }
   double gain = std::trunc(e / timeFillHeart);
   gain = std::clamp(gain, 0.0, static_cast<double>(capecity));
   AddHp(static_cast<int>(gain), true);
-  float saved = timeFillHeart;
-  if (inDoc) {
-    saved = doc.Get<float>("TimeCash", timeFillHeart);
-  } else if (auto* prefs = GameServices::Get().prefs; prefs && prefs->HasKey("TimeCash")) {
-    saved = prefs->GetFloat("TimeCash", timeFillHeart);
+
+  float saved = storedCountdown.value_or(timeFillHeart);
+  if (!std::isfinite(saved) || saved < 0 || saved > timeFillHeart) {
+    const float kept = std::isfinite(saved) ? std::clamp(saved, 0.f, timeFillHeart) : timeFillHeart;
+    engine::log::Warning("Energy: the saved countdown " + std::to_string(saved) + " s is outside 0.." +
+                         std::to_string(timeFillHeart) + " s; it counts as " + std::to_string(kept) + " s");
+    saved = kept;
   }
   timeCash = saved - static_cast<float>(std::fmod(e, static_cast<double>(timeFillHeart)));
   if (timeCash < 0) {
     if (nowHp() < capecity) AddHp(1, true);
     timeCash = timeFillHeart;
   }
-  UpdateShower();
+  // A clock set back lengthens the countdown, by at most one period.
+  timeCash = std::min(timeCash, timeFillHeart);
 }
 
 void EnergySystem::UpdateShower() {
@@ -119,6 +145,7 @@ void EnergySystem::LateUpdate() {
   if (timeCash <= 0) {
     AddHp(1, true);
     timeCash = timeFillHeart;
+    Save();
     UpdateShower();
   }
 }
@@ -142,6 +169,7 @@ bool EnergySystem::Use(int _value) {
   if (n - _value >= 0) {
     UseHp(BigDouble(_value));
     if (nowHp() == capecity - 1) timeCash = timeFillHeart;
+    Save();
     UpdateShower();
     if (nowHp() != 0) return true;
   }
@@ -150,18 +178,18 @@ bool EnergySystem::Use(int _value) {
 }
 
 void EnergySystem::Full() {
-  // A refill fills the meter to its capacity, exactly.
+  // A refill fills the meter to its capacity, exactly: the units are credited at once (their
+  // flight only animates them), so the recount finds the meter full whatever the stored time.
   const int missing = capecity - nowHp();
   if (missing > 0) setNowHp(missing);
   Init();
 }
 
 void EnergySystem::Save() {
-  const std::string now = Korvel::Tool::ToJsonDate(Clock::Now());
-  Data::SetString("Time", now);
-  if (auto* prefs = GameServices::Get().prefs) prefs->SetFloat("TimeCash", timeCash);
-  Storage::main.Set("Time", now);
-  Storage::main.Set("TimeCash", timeCash);
+  auto* player = GameServices::Get().player;
+  if (!player) return;
+  player->Set(save_keys::EnergyTime, Korvel::Tool::ToJsonDate(Clock::Now()));
+  player->Set(save_keys::EnergyCountdown, timeCash);
 }
 
 void EnergySystem::ShowPanel() {

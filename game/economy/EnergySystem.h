@@ -1,6 +1,8 @@
 #pragma once
 // The energy meter: battles of the merge arena cost energy, one unit comes back every period up to
-// the capacity, time away from the game counts, and a page sells an immediate refill.
+// the capacity, time away from the game counts, and a page sells an immediate refill. The meter
+// saves its time and countdown whenever it changes, at quit and on focus loss, so a relaunch
+// counts exactly the time away; stored times and countdowns out of range are clamped.
 #include <filesystem>
 #include <string>
 
@@ -57,9 +59,14 @@ protected:
   void LateUpdate() override;
   void OnDestroy() override;
   void OnApplicationFocus(bool focus) override;
+  void OnApplicationQuit() override { Save(); }
 
 private:
-  void OnEnergyChanged(BigDouble) { full = nowHp() >= capecity; }
+  void CatchUp();
+  void OnEnergyChanged(BigDouble) {
+    full = nowHp() >= capecity;
+    Save();
+  }
   bool subscribed_ = false;
 };
 

@@ -52,6 +52,7 @@ void ItemRewardShower::Show(const CurrencyManager::CurrencyNeeded& _currency, co
   if (icon_img) icon_img->sprite = IconOf(_currency.type);
   if (count_txt) count_txt->text = _currency.count.ToString();
   target2 = _target;
+  flying_ = true;
   auto& rnd = scene().random;
   const float rx = rnd.Range(zarib.x, zarib.y), ry = rnd.Range(zarib.x, zarib.y);
   target1 = {_startPos.x + (target2.x - _startPos.x) * rx, _startPos.y + (target2.y - _startPos.y) * ry};
@@ -72,7 +73,7 @@ void ItemRewardShower::Move() {
     const float f = engine::Clamp01(time2 > 0 ? timeCash / time2 : 1);
     Place(Vec2::Lerp(cashPos.xy(), target2, f));
     if (timeCash >= time2) {
-      if (auto* m = CurrencyManager::Instance()) m->AddCurrency(reward, category, item);
+      Arrive();
       Hide();
       timeCash = 0;
       GameState::Vibrate(1);
@@ -94,11 +95,6 @@ void RewardShower::Start() {
 
 void RewardShower::OnEnable() {
   if (auto* m = CurrencyManager::Instance()) m->Setshower(this);
-}
-
-void RewardShower::OnDisable() {
-  if (auto* m = CurrencyManager::Instance())
-    if (m->shower == this) m->RemoveShower();
 }
 
 void RewardShower::Deliver(int type, const BigDouble& count, const std::string& category, const std::string& item,
@@ -127,19 +123,24 @@ engine::Coroutine RewardShower::DelayCall(CurrencyManager::CurrencyNeeded _value
   waiting_.erase(waiting);
 }
 
-void RewardShower::OnApplicationQuit() {
+void RewardShower::OnDisable() {
+  if (auto* m = CurrencyManager::Instance())
+    if (m->shower == this) m->RemoveShower();
+  // Pieces that will never be launched now: their counter catches up at once.
   auto* m = CurrencyManager::Instance();
-  for (auto& w : waiting_) {
+  for (auto& w : waiting_)
     for (; w.left > 0; --w.left)
-      if (m) m->AddCurrency(w.piece, w.category, w.item);
-  }
+      if (m) m->Land(w.piece.type, w.piece.count);
 }
 
-void ItemRewardShower::OnApplicationQuit() {
-  if (!gameObject().activeSelf()) return;
-  if (auto* m = CurrencyManager::Instance()) m->AddCurrency(reward, category, item);
-  Hide();
+void ItemRewardShower::Arrive() {
+  if (!flying_) return;
+  flying_ = false;
+  // The amount was credited when the reward was given; the counter only catches up.
+  if (auto* m = CurrencyManager::Instance()) m->Land(reward.type, reward.count);
 }
+
+void ItemRewardShower::OnDisable() { Arrive(); }
 
 }  // namespace Korvel::system::Currency
 
@@ -221,7 +222,7 @@ void CurrencyShowerController::OnEnable() {
   if (auto* m = CurrencyManager::Instance()) {
     m->AddEvent(currency.type, engine::Delegate<void(BigDouble)>(this, &CurrencyShowerController::UpdateValue), &transform());
     subscribed_ = true;
-    Init(m->CountCurrency(currency.type));
+    Init(m->ShownCount(currency.type));
   }
 }
 

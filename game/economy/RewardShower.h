@@ -1,6 +1,7 @@
 #pragma once
-// Rewards are shown before they are counted: icons fly from where a reward was earned to the
-// counter of its currency and the amount is added as each one lands; counters roll.
+// Rewards are credited when they are given; their display follows: icons fly from where a reward
+// was earned to the counter of its currency, the counter catches up as each one lands, and
+// counters roll.
 #include <functional>
 #include <list>
 #include <string>
@@ -45,11 +46,13 @@ public:
 
 protected:
   void LateUpdate() override { Move(); }
-  // A piece still in the air when the game closes lands at once: a reward is never lost to a quit.
-  void OnApplicationQuit() override;
+  // A piece taken off the screen before it arrived lands on its counter at once.
+  void OnDisable() override;
 
 private:
   void Place(engine::Vec2 screen);
+  void Arrive();
+  bool flying_ = false;
 };
 
 // The delivery display: splits an amount into pieces that fly to the counter.
@@ -68,9 +71,8 @@ public:
 protected:
   void Start() override;
   void OnEnable() override;
+  // The pieces of a delivery not yet launched land on their counter at once.
   void OnDisable() override;
-  // The pieces of a delivery not yet launched count at once when the game closes.
-  void OnApplicationQuit() override;
 
 private:
   struct Waiting {

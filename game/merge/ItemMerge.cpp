@@ -1,6 +1,5 @@
 #include "game/merge/ItemMerge.h"
 
-#include "engine/platform/PrefsStore.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
@@ -8,8 +7,8 @@
 #include "game/battle/Gun.h"
 #include "game/battle/ProgressBarController.h"
 #include "game/merge/MergeHooks.h"
-#include "game/online/Data.h"
 #include "game/progress/MergeSoldierData.h"
+#include "game/online/PlayerData.h"
 #include "game/progress/UpgradeData.h"
 
 void ItemMerge::RemapReferences(const engine::CloneMap& map) {
@@ -61,12 +60,11 @@ void ItemMerge::Born(engine::Vec2 start, MergeSoldierData* data, bool _isEnemy) 
   isEnemy = _isEnemy;
   if (!isEnemy) {
     manager->AddClickable(this);
-    if (auto* d = Data::instance()) {
-      const std::string key = "Showe_" + characater->Name;
-      if (d->GetInt(key, 0) == 0) {
+    if (auto* player = GameServices::Get().player) {
+      if (player->Get(save_keys::SoldierSeen, characater->Name) == 0) {
         if (characater->category) characater->category->SetIndex(characater->Name);
         MergeHooks::ShowNewSoldier(*characater);
-        d->SetInt(key, 1);
+        player->Set(save_keys::SoldierSeen, characater->Name, 1);
       }
     }
   }
@@ -95,7 +93,7 @@ bool ItemMerge::LevelUp() {
   auto* manager = MergeBoard::current;
   if (!manager || !characater) return false;
   MergeSoldierData* next = manager->NextLevel(characater->Name);
-  if (auto* prefs = GameServices::Get().prefs) prefs->SetInt("Merge", 1);
+  if (auto* player = GameServices::Get().player) player->Set(save_keys::MergeTried, 1);
   if (!next) return false;
   const engine::Vec2 at = characater->transform().position().xy();
   // Hide drops the selection; this item stays the one in hand.

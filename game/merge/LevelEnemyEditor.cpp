@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/PrefsStore.h"
-#include "game/base/Services.h"
 #include "game/merge/MergeManager.h"
+#include "game/online/PlayerData.h"
+#include "game/base/Services.h"
 
 void LevelEnemyEditor::Sol::Add(int number) {
   for (;;) {
@@ -30,9 +30,9 @@ float LevelEnemyEditor::Multiplier(int cup, int h) {
 void LevelEnemyEditor::LoadDataEnemy() {
   DeleteGame();
   auto& rnd = scene().random;
-  auto* prefs = GameServices::Get().prefs;
-  const int a = prefs ? prefs->GetInt(kCounterKey, 0) : 0;
-  if (prefs) prefs->SetInt(kCounterKey, a + 1);
+  auto* player = GameServices::Get().player;
+  const int a = player ? player->Get(save_keys::OpponentsMade) : 0;
+  if (player) player->Set(save_keys::OpponentsMade, a + 1);
 
   if (a >= 0 && a < static_cast<int>(cupStatrter.size())) {
     cup = std::max(cupStatrter[static_cast<size_t>(a)], 1);

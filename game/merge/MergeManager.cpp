@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
@@ -16,11 +15,11 @@
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/online/Analytics.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 
 namespace {
 
-engine::platform::PrefsStore* Prefs() { return GameServices::Get().prefs; }
+PlayerData* Player() { return GameServices::Get().player; }
 
 bool LiveUnit(const Characater* c) {
   return c && !c->destroyed() && !c->gameObject().destroyed() && c->gameObject().activeInHierarchy();
@@ -39,9 +38,9 @@ MergeSoldierData* MergeManager::Category::GetLast() {
   }
   // A track that points past the catalogue yields the nearest item there is.
   v = std::clamp(v, 0, static_cast<int>(items.size()) - 1);
-  if (auto* prefs = Prefs()) {
-    if (v != prefs->GetInt("Lock" + name, 0)) {
-      prefs->SetInt("Lock" + name, v);
+  if (auto* player = Player()) {
+    if (v != player->Get(save_keys::CategoryLevel, name)) {
+      player->Set(save_keys::CategoryLevel, name, v);
       Analytics::Instance().NewDesignEvent("Merge:LevelUp:" + name + ":" + std::to_string(v));
     }
   }
@@ -74,7 +73,7 @@ void MergeManager::Profile::SetDamageHp(float _damage, float _hp) {
   Save();
 }
 void MergeManager::Profile::Save() const {
-  if (auto* s = Storage::Instance()) s->Save(merge_save::kProfileKey, merge_save::ProfileToJson(*this));
+  if (auto* player = Player()) player->Set(save_keys::Profile, merge_save::ProfileToJson(*this));
 }
 
 // ===================== SoldierType =====================
@@ -361,32 +360,53 @@ void MergeManager::Clear() {
   poolItemEnemy.HideAll();
 }
 
-std::vector<SoldierSaveData> MergeManager::ReadSavedArmy() const {
-  auto* storage = Storage::Instance();
-  const auto cloud = storage ? storage->Load(merge_save::kArmyKey) : nlohmann::ordered_json();
-  if (!cloud.is_null()) {
+std::vector<SoldierSaveData> MergeManager::ReadSavedArmy() {
+  auto* player = Player();
+  if (!player) return {};
+  using save_keys::Army;
+  // The document first, else the device; a copy that is not a list is kept aside (never lost to
+  // the next save) and the other copy, or no army, is used.
+  std::vector<SoldierSaveData> army;
+  nlohmann::ordered_json original;
+  bool read = false;
+  for (auto from : {PlayerData::Source::Document, PlayerData::Source::Device}) {
+    if (from == PlayerData::Source::Document && player->Where(Army) != PlayerData::Source::Document) continue;
+    const auto saved = player->FindIn(from, Army);
+    if (!saved) continue;
     bool ok = false;
-    auto army = merge_save::ArmyFromJson(cloud, &ok);
-    if (ok) return army;
-    engine::log::Error("Merge: the saved army of the cloud document is not a list");
+    army = merge_save::ArmyFromJson(*saved, &ok);
+    if (ok) {
+      original = *saved;
+      read = true;
+      break;
+    }
+    const bool cloud = from == PlayerData::Source::Document;
+    const std::string aside = player->KeepAside(std::string(Army.name) + (cloud ? ".document" : ""), saved->dump());
+    engine::log::Error(std::string("Merge: the saved army ") + (cloud ? "of the cloud document" : "on the device") +
+                       " is not a list; kept as " + aside);
+    army.clear();
   }
-  auto* prefs = Prefs();
-  const std::string text = prefs ? prefs->GetString(merge_save::kArmyKey, "") : "";
-  if (text.empty()) return {};
-  const auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-  bool ok = false;
-  auto army = merge_save::ArmyFromJson(parsed, &ok);
-  if (!ok) engine::log::Error("Merge: the saved army on the device is not readable");
+  if (!read) return {};
+  // A save can never hold more soldiers than any capacity allows: the rest is damage, or someone
+  // else's doing, and would keep the game from starting.
+  const size_t most = static_cast<size_t>(std::max(1, MaxCapacity()));
+  if (army.size() > most) {
+    const std::string aside = player->KeepAside(Army.name, original.dump());
+    engine::log::Error("Merge: the saved army has " + std::to_string(army.size()) + " soldiers, more than the largest capacity " +
+                       std::to_string(most) + "; the first " + std::to_string(most) + " are placed and the whole army is kept as " +
+                       aside);
+    army.resize(most);
+  }
   return army;
 }
 
 void MergeManager::Load() {
   const auto army = ReadSavedArmy();
 
-  auto* storage = Storage::Instance();
-  const auto savedProfile = storage ? storage->Load(merge_save::kProfileKey) : nlohmann::ordered_json();
-  if (!savedProfile.is_null()) {
-    static_cast<MergeProfileData&>(profile) = merge_save::ProfileFromJson(savedProfile);
+  auto* player = Player();
+  const auto savedProfile = player ? player->Find(save_keys::Profile) : std::nullopt;
+  if (savedProfile) {
+    static_cast<MergeProfileData&>(profile) = merge_save::ProfileFromJson(*savedProfile);
   } else {
     static_cast<MergeProfileData&>(profile) = MergeProfileData();
   }
@@ -418,11 +438,10 @@ void MergeManager::SaveArmy(bool allowEmpty) {
     const engine::Vec2 p = friend_.PositionOf(c);
     army.push_back({c->data->name, p.x, p.y});
   }
-  const auto json = merge_save::ArmyToJson(army);
-  if (auto* prefs = Prefs()) prefs->SetString(merge_save::kArmyKey, json.dump());
-  if (auto* storage = Storage::Instance()) {
-    storage->Save(merge_save::kArmyKey, json);
-    storage->Save(merge_save::kProfileKey, merge_save::ProfileToJson(profile));
+  if (auto* player = Player()) {
+    // The army and the profile land with whatever paid for them in this frame.
+    player->Set(save_keys::Army, merge_save::ArmyToJson(army));
+    player->Set(save_keys::Profile, merge_save::ProfileToJson(profile));
   }
   GameState::SaveData();
   ShowCapacity();
@@ -467,7 +486,8 @@ void MergeManager::MakeItem() {
   }
   if (friend_.count > 3) {
     MergeHooks::TutorialNext(MergeTutorialStep::Wait_Merge);
-    if (auto* prefs = Prefs(); prefs && prefs->GetInt("Merge", 0) == 1) MergeHooks::TutorialNext(MergeTutorialStep::Tou__Merge);
+    if (auto* player = Player(); player && player->Get(save_keys::MergeTried) == 1)
+      MergeHooks::TutorialNext(MergeTutorialStep::Tou__Merge);
   }
   if (friend_.count >= 7) MergeHooks::TutorialNext(MergeTutorialStep::Ten_Soldier);
 }

@@ -281,7 +281,7 @@ private:
   engine::Coroutine WinRoutine();
   engine::Coroutine LoseRoutine();
   void Claim(const std::vector<CurrencyManager::CurrencyNeeded>& list, bool x2);
-  std::vector<SoldierSaveData> ReadSavedArmy() const;
+  std::vector<SoldierSaveData> ReadSavedArmy();
   bool _sellect = false;
   bool inited_ = false;
   bool searching_ = false;

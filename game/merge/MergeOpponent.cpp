@@ -143,5 +143,13 @@ nlohmann::json MergeManager::Snapshot() const {
   j["battle"] = {{"playing", GameState::playing && !manageSodier},
                  {"outcome", lastOutcome},
                  {"totalReward", totalReward.ToString()}};
+  // The upgrade tracks' levels (what the player bought) and the levels already shown.
+  auto levels = nlohmann::json::object();
+  for (const auto& t : tracks) {
+    if (!t) continue;
+    (void)t->nowLevel();  // reads the saved level if nothing has yet
+    levels[t->name] = {{"index", t->index}, {"shown", t->indexShowed}};
+  }
+  j["upgrades"] = levels;
   return j;
 }

@@ -3,15 +3,15 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
 #include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
+#include "game/online/PlayerData.h"
 #include "game/progress/UpgradeData.h"
 
 namespace {
 
-engine::platform::PrefsStore* Prefs() { return GameServices::Get().prefs; }
+PlayerData* Player() { return GameServices::Get().player; }
 
 bool ParseInt(const std::string& text, int& out) {
   const char* end = text.data() + text.size();
@@ -43,8 +43,8 @@ UnlockMerge::Progress UnlockMerge::CurrentProgress() {
 }
 
 int UnlockMerge::StoredRule() {
-  auto* prefs = Prefs();
-  return prefs ? prefs->GetInt(kKey, 0) : 0;
+  auto* player = Player();
+  return player ? player->Get(save_keys::ArenaLockRule) : 0;
 }
 
 void UnlockMerge::Start() {
@@ -92,7 +92,7 @@ void UnlockMerge::InitGa() {
     engine::log::Warning(std::string("remote ") + kKey + " " + text + " is not a lock rule; the first stays");
     value = 0;
   }
-  if (auto* prefs = Prefs()) prefs->SetInt(kKey, value);
+  if (auto* player = Player()) player->Set(save_keys::ArenaLockRule, value);
   Init();
 }
 
@@ -103,13 +103,14 @@ void UnlockMerge::SetValue(bool open) {
   if (notifaction) notifaction->SetActive(open && !Open());
 }
 
-std::string UnlockMerge::OpenKey() const { return std::string("Show") + (lockObj ? lockObj->name : gameObject().name); }
+std::string UnlockMerge::OpenKey() const { return save_keys::ArenaShown.For(OpenPart()); }
+std::string UnlockMerge::OpenPart() const { return lockObj ? lockObj->name : gameObject().name; }
 
 bool UnlockMerge::Open() const {
-  auto* prefs = Prefs();
-  return prefs && prefs->GetInt(OpenKey(), 0) == 1;
+  auto* player = Player();
+  return player && player->Get(save_keys::ArenaShown, OpenPart()) == 1;
 }
 
 void UnlockMerge::Open(bool value) {
-  if (auto* prefs = Prefs()) prefs->SetInt(OpenKey(), value ? 1 : 0);
+  if (auto* player = Player()) player->Set(save_keys::ArenaShown, OpenPart(), value ? 1 : 0);
 }

@@ -63,6 +63,7 @@ protected:
 
 private:
   std::string OpenKey() const;
+  std::string OpenPart() const;
   Progress Now() const { return progress ? progress() : CurrentProgress(); }
   bool listening_ = false;
 };

@@ -10,7 +10,7 @@
 #include "engine/render/Texture.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/online/GameCenter.h"
 
 using engine::log::Info;
@@ -267,8 +267,10 @@ void AdController::ClickAds() {
   ++ad.Click;
   if (panel_pnl) panel_pnl->SetActive(false);
   if (auto* d = GameServices::Get().device) d->OpenUrl(ad.LinkDownload);  // the device checks the link again
-  Data::SetString("AddClick", ad.Package);
-  Data::SetString("AddClick_Name", ad.Name);
+  if (auto* p = GameServices::Get().player) {
+    p->Set(save_keys::PromoClick, ad.Package);
+    p->Set(save_keys::PromoClickName, ad.Name);
+  }
 }
 
 void AdController::QuitAds() {

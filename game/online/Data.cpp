@@ -1,69 +1,31 @@
 #include "game/online/Data.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
+#include "engine/platform/CompressedText.h"
 #include "game/base/Services.h"
-#include "game/base/tools/StringCompressor.h"
-
-using Korvel::Compress::String::StringCompressor;
+#include "game/online/PlayerData.h"
 
 namespace {
-engine::platform::PrefsStore* Prefs() { return GameServices::Get().prefs; }
-
 std::string FloatText(float v) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
-
-// A stored value that cannot be read is kept beside the store, never thrown away.
-void KeepUnreadable(const std::string& what, const std::string& text) {
-  std::string key = "Data.unreadable";
-  if (auto* p = Prefs()) {
-    for (int n = 1; p->HasKey(key) && n < 1000; ++n) key = "Data.unreadable." + std::to_string(n);
-    p->SetString(key, text);
-  }
-  engine::log::Error("Data: " + what + "; the player data starts from defaults and the unreadable value is kept as " + key);
-}
 }  // namespace
 
 Data* Data::instance() {
-  if (!init) {
-    init = true;
-    auto* scene = engine::Scene::Current();
-    if (scene) {
-      Data* found = scene->FindObjectOfType<Data>(true);
-      if (!found) {
-        auto* obj = scene->CreateObject("Data");
-        found = obj->AddComponent<Data>();
-      }
-      _instance = found;
-      // Desktop and Android both keep the parameter list on the device.
-      found->LoadLocal(false);
-    }
-  }
-  return _instance;
+  auto* player = GameServices::Get().player;
+  return player ? &player->params() : nullptr;
 }
 
-void Data::OnEnable() {
-  instance();
-  _instance = this;
-}
-
-void Data::Start() { scene().DontDestroyOnLoad(&gameObject()); }
-
-void Data::SetString(const std::string& _key, const std::string& _Value) {
-  if (auto* p = Prefs()) p->SetString(_key, _Value);
-}
-
-std::string Data::GetString(const std::string& _key, const std::string& _DefaultValue) {
-  auto* p = Prefs();
-  if (!p || !p->HasKey(_key)) return _DefaultValue;
-  return p->GetString(_key, _DefaultValue);
+// A stored value that cannot be read is kept beside the store, never thrown away.
+void Data::KeepUnreadable(const std::string& what, const std::string& text) {
+  const std::string key = owner_.KeepAside("Data", text);
+  engine::log::Error("Data: " + what + "; the player data starts from defaults and the unreadable value is kept as " + key);
 }
 
 int Data::Find(const std::string& _key) {
@@ -77,17 +39,25 @@ int Data::Find(const std::string& _key) {
 }
 
 void Data::SetInt(const std::string& _key, int _Value) {
-  if (Find(_key) >= 0)
-    Params[index].value = std::to_string(_Value);
-  else
-    Params.push_back({_key, std::to_string(_Value)});
+  const std::string text = std::to_string(_Value);
+  if (Find(_key) >= 0) {
+    if (Params[index].value == text) return;
+    Params[index].value = text;
+  } else {
+    Params.push_back({_key, text});
+  }
+  dirty_ = true;
 }
 
 void Data::SetFloat(const std::string& _key, float _Value) {
-  if (Find(_key) >= 0)
-    Params[index].value = FloatText(_Value);
-  else
-    Params.push_back({_key, FloatText(_Value)});
+  const std::string text = FloatText(_Value);
+  if (Find(_key) >= 0) {
+    if (Params[index].value == text) return;
+    Params[index].value = text;
+  } else {
+    Params.push_back({_key, text});
+  }
+  dirty_ = true;
 }
 
 int Data::GetInt(const std::string& _key, int _DefaultValue) {
@@ -96,7 +66,8 @@ int Data::GetInt(const std::string& _key, int _DefaultValue) {
   int v = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
-    engine::log::Error("Data: " + _key + " is not a whole number: " + t);
+    const std::string aside = owner_.KeepAside(_key, t);
+    engine::log::Error("Data: " + _key + " is not a whole number: " + t + "; kept as " + aside);
     return _DefaultValue;
   }
   return v;
@@ -108,7 +79,8 @@ float Data::GetFloat(const std::string& _key, float _DefaultValue) {
   float v = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
-    engine::log::Error("Data: " + _key + " is not a number: " + t);
+    const std::string aside = owner_.KeepAside(_key, t);
+    engine::log::Error("Data: " + _key + " is not a number: " + t + "; kept as " + aside);
     return _DefaultValue;
   }
   return v;
@@ -125,17 +97,20 @@ std::string Data::ParamsJson() const {
   return arr.dump();
 }
 
+void Data::Save() { Save(owner_.GemCount()); }
+
 void Data::Save(int gem) {
   engine::log::Info("---> Save Data");
   DataServer ds;
   ds.score = 0;
   ds.gem = gem;
-  ds.saveData = StringCompressor::CompressString(ParamsJson());
+  ds.saveData = engine::platform::CompressText(ParamsJson());
   nlohmann::ordered_json j;
   j["score"] = ds.score;
   j["gem"] = ds.gem;
   j["saveData"] = ds.saveData;
-  SetString("Data", j.dump());
+  owner_.Set(save_keys::ParamList, j.dump());
+  dirty_ = false;
 }
 
 bool Data::LoadFromText(const std::string& text) {
@@ -153,9 +128,11 @@ bool Data::LoadFromText(const std::string& text) {
     saveData = j["saveData"].get<std::string>();
   }
   if (saveData.empty()) return true;
-  auto decoded = StringCompressor::TryDecompressString(saveData);
+  auto decoded = engine::platform::TryDecompressText(saveData, kMaxListText);
   if (!decoded) {
-    KeepUnreadable("the stored saveData does not decode", text);
+    KeepUnreadable("the stored saveData does not decode (or states a length above " + std::to_string(kMaxListText) +
+                       " bytes)",
+                   text);
     return false;
   }
   if (decoded->empty()) return true;
@@ -174,6 +151,11 @@ bool Data::LoadFromText(const std::string& text) {
       KeepUnreadable("the stored parameter list has an entry without a key", text);
       return false;
     }
+    if (!e.contains("value") || !e["value"].is_string()) {
+      // The entry stays (its owner reads the default and writes anew); the list is kept as it was.
+      const std::string aside = owner_.KeepAside("Data", text);
+      engine::log::Error("Data: the parameter " + e["key"].get<std::string>() + " has no text value; kept as " + aside);
+    }
     std::string value = e.contains("value") && e["value"].is_string() ? e["value"].get<std::string>() : "";
     loaded.push_back({e["key"].get<std::string>(), value});
   }
@@ -182,10 +164,13 @@ bool Data::LoadFromText(const std::string& text) {
 }
 
 void Data::LoadLocal(bool _LoadScene) {
-  std::string text = GetString("Data", "");
+  std::string text = owner_.Get(save_keys::ParamList);
   if (text.empty()) text = kDefaultText;
   LoadFromText(text);
+  dirty_ = false;
   (void)_LoadScene;  // one scene on desktop: the game scene is built right after the boot
 }
 
-void Data::LoadGameData(const std::string& _data) { LoadFromText(_data.empty() ? std::string(kDefaultText) : _data); }
+void Data::LoadGameData(const std::string& _data) {
+  LoadFromText(_data.empty() ? std::string(kDefaultText) : _data);
+}

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
-#include "engine/platform/PrefsStore.h"
+#include "game/online/PlayerData.h"
 #include "engine/platform/SecretStore.h"
 #include "game/base/Content.h"
 #include "game/base/Services.h"
@@ -83,11 +83,11 @@ std::optional<std::string> GameCenter::Token() {
     tokenRead_ = true;
     if (secrets) token_ = secrets->Get(kTokenName);
     // An earlier build kept the token in plain preferences: it moves into the secret store.
-    if (auto* prefs = GameServices::Get().prefs; prefs && prefs->HasKey(kTokenName)) {
-      const std::string old = prefs->GetString(kTokenName);
-      if (!token_ && !old.empty() && secrets && secrets->Set(kTokenName, old)) token_ = old;
-      prefs->DeleteKey(kTokenName);
-    }
+    if (auto* player = GameServices::Get().player)
+      if (auto old = player->Find(save_keys::GameCenterTokenOld)) {
+        if (!token_ && !old->empty() && secrets && secrets->Set(kTokenName, *old)) token_ = *old;
+        if (!old->empty()) player->Set(save_keys::GameCenterTokenOld, std::string());  // no longer in the clear
+      }
     if (token_ && token_->empty()) token_.reset();
   }
   return token_;

@@ -1,18 +1,19 @@
 #include "game/online/SaveNumber.h"
 
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
+#include "game/base/Services.h"
 
 namespace Korvel::Tool::Number {
 
 void SaveNumber::Init(const std::string& _name) {
   name = _name;
-  auto* d = Data::instance();
-  _value = d ? d->GetFloat(name + "_Value", defaultValue) : defaultValue;
+  auto* player = GameServices::Get().player;
+  _value = player ? player->Find(save_keys::SavedNumber, name).value_or(defaultValue) : defaultValue;
 }
 
 void SaveNumber::setValue(float v) {
   _value = v;
-  if (auto* d = Data::instance()) d->SetFloat(name + "_Value", v);
+  if (auto* player = GameServices::Get().player) player->Set(save_keys::SavedNumber, name, v);
 }
 
 }  // namespace Korvel::Tool::Number

@@ -1,23 +1,11 @@
 #include "game/online/Storage.h"
 
-Storage::StorageData Storage::main;
+#include "game/online/PlayerData.h"
+#include "game/base/Services.h"
 
 Storage* Storage::Instance() {
-  if (instance_) return instance_;
-  auto* scene = engine::Scene::Current();
-  if (!scene) return nullptr;
-  if (auto* found = scene->FindObjectOfType<Storage>(true)) {
-    instance_ = found;
-    return instance_;
-  }
-  auto* obj = scene->CreateObject("Storage");
-  scene->DontDestroyOnLoad(obj);
-  instance_ = obj->AddComponent<Storage>();
-  return instance_;
-}
-
-void Storage::Awake() {
-  if (!instance_) instance_ = this;
+  auto* player = GameServices::Get().player;
+  return player ? &player->cache() : nullptr;
 }
 
 std::string Storage::WrapperText(const nlohmann::ordered_json& value) {

@@ -1,6 +1,7 @@
 #pragma once
 // The cloud document cache: records of the collection "Tank" as the game server stores them.
-// `storage` is what reads see; `saveStorage` holds what waits for upload.
+// `storage` is what reads see; `saveStorage` holds what waits for upload. PlayerData owns the
+// cache and brings the documents it changed here at the end of each frame.
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 
 // One storage object of the game server.
 struct StorageRecord {
@@ -20,7 +20,7 @@ struct StorageRecord {
   int PermissionWrite = 1;  // the owner only
 };
 
-class Storage : public engine::Component {
+class Storage {
 public:
   // A named document: string-keyed entries kept as one JSON object, mirrored to the cache.
   class StorageData {
@@ -50,15 +50,8 @@ public:
   std::vector<StorageRecord> storage;      // the cache reads use
   std::vector<StorageRecord> saveStorage;  // waiting for upload
 
-  // The shared document "Main" (Storage::main in the shell).
-  static StorageData main;
-
-  // The Storage of the game-server connection; made on first use when the scene has none.
+  // The cache of the running game's player data; null when no game runs.
   static Storage* Instance();
-  static void ResetStatics() {
-    instance_ = nullptr;
-    main = StorageData();
-  }
 
   void Save(const std::string& key, const nlohmann::ordered_json& value);
   bool Exist(const std::string& key) const;
@@ -69,15 +62,8 @@ public:
 
   static std::string WrapperText(const nlohmann::ordered_json& value);
 
-protected:
-  void Awake() override;
-  void OnDestroy() override {
-    if (instance_ == this) instance_ = nullptr;
-  }
-
 private:
   static void Merge(std::vector<StorageRecord>& list, const StorageRecord& rec);
-  static inline Storage* instance_ = nullptr;
 };
 
 template <class T>

@@ -1,18 +1,21 @@
 #include "game/online/Timer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/core/Log.h"
+#include "game/online/PlayerData.h"
+#include "game/base/Services.h"
 #include "game/base/tools/Clock.h"
 #include "game/base/tools/TimeHelper.h"
-#include "game/online/Data.h"
 
 namespace Korvel::Tool {
 
 void Timer::Init(const engine::Delegate<void(int)>& _a_EndTime) {
   a_EndTimer.Clear();
   a_EndTimer.Add(_a_EndTime);
-  if (Data::GetString(Key(), "").empty()) Save();
+  if (Stored().empty()) Save();
   CatchUp(true);
   active = true;
 }
@@ -22,13 +25,15 @@ void Timer::Difference() { CatchUp(false); }
 void Timer::CatchUp(bool /*storedOrNow*/) {
   const auto now = Clock::Now();
   Clock::TimePoint start = now;
-  const std::string stored = Data::GetString(Key(), "");
+  const std::string stored = Stored();
   if (!stored.empty() && !FromJsonDate(stored, start)) {
     engine::log::Error("Timer " + name() + ": the stored start time is not a date: " + stored);
     start = now;
   }
   double elapsed = std::chrono::duration<double>(now - start).count();
   if (elapsed < 0) elapsed = 0;  // a clock set back counts as no time
+  // However old the stored start, the count of periods stays a count the callback can take.
+  elapsed = std::min(elapsed, static_cast<double>(std::numeric_limits<int>::max()) * (period > 0 ? period : 1));
   const int p = period > 0 ? period : 1;
   const long long n = static_cast<long long>(elapsed / p);
   if (n > 0) RunFunction(static_cast<int>(n));
@@ -49,7 +54,16 @@ void Timer::RunFunction(int _int) {
   Save();
 }
 
-void Timer::Save() { Data::SetString(Key(), ToJsonDate(Clock::Now())); }
+std::string Timer::Key() const { return save_keys::TimerStart.For(name()); }
+
+std::string Timer::Stored() const {
+  auto* player = GameServices::Get().player;
+  return player ? player->Get(save_keys::TimerStart, name()) : std::string();
+}
+
+void Timer::Save() {
+  if (auto* player = GameServices::Get().player) player->Set(save_keys::TimerStart, name(), ToJsonDate(Clock::Now()));
+}
 
 void Timer::ResetTime() {
   engine::log::Info("Reset");

@@ -25,7 +25,8 @@ public:
   void SetInformation(int _timePeriod) { period = _timePeriod; }
   float timeRemindReverce() const { return static_cast<float>(period) - timeRemind; }
   std::string TimeRemindStr() const;
-  std::string Key() const { return "OldTime" + name(); }
+  std::string Key() const;
+  std::string Stored() const;
 
 protected:
   void FixedUpdate() override;

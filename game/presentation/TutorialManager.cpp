@@ -4,7 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "game/online/Analytics.h"
-#include "game/online/Data.h"
+#include "game/online/PlayerData.h"
+#include "game/base/Services.h"
 #include "game/presentation/TutorialController.h"
 #include "game/presentation/TutorialNext.h"
 
@@ -31,7 +32,7 @@ void TutorialManager::Init() {
   init = true;
   updateAction.assign(SpecialData::kTutorialCount, ActionUpdate{});
   int stored = 0;
-  if (auto* data = Data::instance()) stored = data->GetInt("Tutorial", 0);
+  if (auto* player = GameServices::Get().player) stored = player->Get(save_keys::TutorialStep);
   // A stored step outside the list (an old or damaged save) would leave the player stuck
   // before the first step or past the last one.
   const int last = tutorials.empty() ? SpecialData::kTutorialCount - 1 : static_cast<int>(tutorials.size()) - 1;
@@ -58,7 +59,8 @@ void TutorialManager::Next(int step) {
     state = step + 1;
     CallUpdateAction();
   }
-  if (auto* data = Data::instance()) data->SetInt("Tutorial", state);
+  // Saved with this frame: a quit or a crash right after a step keeps it.
+  if (auto* player = GameServices::Get().player) player->Set(save_keys::TutorialStep, state);
 }
 
 void TutorialManager::AddAction(TutorialController* controller) {

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
 #include "game/online/Analytics.h"
+#include "game/online/PlayerData.h"
 #include "game/progress/UpgradeSingle.h"
 
 namespace {
 int Stored() {
-  auto* p = GameServices::Get().prefs;
-  return p ? p->GetInt(GaAbTest::kKey, 0) : 0;
+  auto* p = GameServices::Get().player;
+  return p ? p->Get(save_keys::PriceVariant) : 0;
 }
 }  // namespace
 
@@ -55,6 +55,6 @@ void GaAbTest::InitGa() {
     engine::log::Warning(std::string("remote ") + kKey + " " + text + " is not a price variant; the first stays");
     value = 0;
   }
-  if (auto* p = GameServices::Get().prefs) p->SetInt(kKey, value);
+  if (auto* p = GameServices::Get().player) p->Set(save_keys::PriceVariant, value);
   Init();
 }

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
 #include "game/online/Analytics.h"
-#include "game/online/Data.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 #include "game/progress/MergeSoldierData.h"
 
 std::string CurrentEraStageText() {
@@ -17,7 +15,7 @@ std::string CurrentEraStageText() {
 }
 
 namespace {
-engine::platform::PrefsStore* Prefs() { return GameServices::Get().prefs; }
+PlayerData* Player() { return GameServices::Get().player; }
 }  // namespace
 
 void UpgradeData::OnEnable() {
@@ -48,28 +46,29 @@ bool UpgradeData::max() {
   return index >= static_cast<std::int32_t>(levels.size()) - 1;
 }
 
-std::string UpgradeData::KeyIndex() const {
-  return resetByMap ? "Index" + name + "_" + CurrentEraStageText() : "Index" + name;
-}
-
-std::string UpgradeData::KeyShowed() const { return "IndexShowed" + name; }
+std::string UpgradeData::IndexPart() const { return resetByMap ? name + "_" + CurrentEraStageText() : name; }
+std::string UpgradeData::KeyIndex() const { return save_keys::UpgradeLevel.For(IndexPart()); }
+std::string UpgradeData::KeyShowed() const { return save_keys::UpgradeShown.For(name); }
 
 bool UpgradeData::allowUpgrade() {
-  auto* d = Data::instance();
-  set = d && d->GetInt("lock" + name, 0) == 1;
+  auto* p = Player();
+  set = p && p->Get(save_keys::UpgradeUnlocked, name) == 1;
   return set;
 }
 
 void UpgradeData::allowUpgrade(bool value) {
-  if (auto* d = Data::instance()) d->SetInt("lock" + name, value ? 1 : 0);
+  if (auto* p = Player()) p->Set(save_keys::UpgradeUnlocked, name, value ? 1 : 0);
   set = value;
 }
 
 void UpgradeData::Init() {
-  const std::string key = KeyIndex();
-  auto& doc = Storage::main;
-  if (doc.Has(key)) {
-    const auto record = doc.Get<nlohmann::ordered_json>(key, nlohmann::ordered_json());
+  using namespace save_keys;
+  const std::string part = IndexPart();
+  auto* p = Player();
+  index = 0;
+  indexShowed = 0;
+  if (p && p->Where(UpgradeRecord, part) == PlayerData::Source::Document) {
+    const auto record = p->FindIn(PlayerData::Source::Document, UpgradeRecord, part).value_or(nlohmann::ordered_json());
     const auto whole = [&](const char* field) -> const nlohmann::ordered_json* {
       auto it = record.find(field);
       return it != record.end() && it->is_number_integer() ? &*it : nullptr;
@@ -78,15 +77,20 @@ void UpgradeData::Init() {
       index = whole("index")->get<std::int32_t>();
       indexShowed = whole("indexShow") ? whole("indexShow")->get<std::int32_t>() : 0;
     } else {
-      engine::log::Error("UpgradeData " + name + ": the record " + key + " is not readable; level 0");
-      index = 0;
-      indexShowed = 0;
+      const std::string aside = p->KeepAside("Main." + KeyIndex(), record.dump());
+      engine::log::Error("UpgradeData " + name + ": the record " + KeyIndex() + " is not readable; kept as " + aside +
+                         ", level 0");
     }
-  } else {
-    auto* d = Data::instance();
-    index = d ? d->GetInt(key, 0) : 0;
-    auto* p = Prefs();
-    indexShowed = p ? p->GetInt(KeyShowed(), 0) : 0;
+  } else if (p) {
+    index = p->Get(UpgradeLevel, part);
+    indexShowed = p->Get(UpgradeShown, name);
+  }
+  // A level below 0 is no level; one past the table shows the last level (see LevelAt).
+  if (index < 0 || indexShowed < 0) {
+    engine::log::Error("UpgradeData " + name + ": the saved level " + std::to_string(index) + " / " +
+                       std::to_string(indexShowed) + " is negative; level 0");
+    index = std::max(index, 0);
+    indexShowed = std::max(indexShowed, 0);
   }
   init = true;
 }
@@ -94,14 +98,17 @@ void UpgradeData::Init() {
 void UpgradeData::Save() {
   // Saving an unread track would overwrite the stored level with 0.
   EnsureLoaded();
-  const std::string key = KeyIndex();
-  if (auto* d = Data::instance()) d->SetInt(key, index);
+  using namespace save_keys;
+  const std::string part = IndexPart();
   if (indexShowed < index) indexShowed = index;
-  if (auto* p = Prefs()) p->SetInt(KeyShowed(), indexShowed);
+  auto* p = Player();
+  if (!p) return;
+  p->Set(UpgradeLevel, part, index);
+  p->Set(UpgradeShown, name, indexShowed);
   nlohmann::ordered_json record = nlohmann::ordered_json::object();
   record["index"] = index;
   record["indexShow"] = indexShowed;
-  Storage::main.Set(key, record);
+  p->Set(UpgradeRecord, part, record);
 }
 
 bool UpgradeData::LevelUp() {

@@ -1,7 +1,8 @@
 #pragma once
 // An upgrade track: a named record of levels, each with one or more values and the price of the
 // next level. The track remembers its level, raises it when the player pays and stores it in
-// both stores (the "Main" document wins on reading). An era-bound track (`resetByMap`) keys its
+// both stores (the "Main" document wins on reading); the price and the new level are saved in
+// the same frame, so they land together. An era-bound track (`resetByMap`) keys its
 // level by the era and stage, so evolving starts it again at level 0.
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,9 @@ public:
   const Level& nextLevel();
   bool max();
 
+  // The part of the level's keys after "Index": the record name, and the era-and-stage text for
+  // era-bound tracks.
+  std::string IndexPart() const;
   std::string KeyIndex() const;
   std::string KeyShowed() const;
 

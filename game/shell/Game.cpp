@@ -9,7 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/PrefsStore.h"
+#include "engine/platform/DeviceId.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameLimiter.h"
@@ -37,9 +37,8 @@
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
-#include "game/online/Data.h"
 #include "game/online/GameCenterUi.h"
-#include "game/online/Storage.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
@@ -81,8 +80,6 @@ Game::~Game() {
 
 void Game::ResetStatics() {
   GameManager::ResetStatics();
-  Data::ResetStatics();
-  Storage::ResetStatics();
   CurrencyManager::ResetStatics();
   Korvel::Tool::EventManager::ResetStatics();
   Resources::Reset();
@@ -115,12 +112,18 @@ bool Game::Boot() {
     }
     dataDir_ = *dir;
   }
-  prefs_ = engine::platform::PrefsStore::OpenInDataDir(dataDir_);
-  if (!prefs_) {
-    engine::log::Error("Game: the preferences store cannot be opened in " + dataDir_.string());
-    return false;
+  player_ = PlayerData::Open(dataDir_);
+  player_->beforeCommit = options_.beforeCommit;
+  player_->afterCommit = options_.afterCommit;
+  const std::string deviceId = engine::platform::DeviceId::LoadOrCreate(dataDir_);
+  if (options_.device) {
+    device_ = options_.device;
+  } else if (options_.headless) {
+    // Nobody sits at a headless game: a link it would open is only written to the log.
+    device_ = std::make_shared<engine::platform::DesktopDevice>(std::make_shared<engine::platform::LogLinkLauncher>());
+  } else {
+    device_ = std::make_shared<engine::platform::DesktopDevice>();
   }
-  device_ = options_.device ? options_.device : std::make_shared<engine::platform::DesktopDevice>();
   try {
     settings_ = std::make_unique<engine::platform::Settings>(
         engine::platform::Settings::Load(options_.contentDir / "settings.json", options_.args));
@@ -128,6 +131,7 @@ bool Game::Boot() {
     engine::log::Error(std::string("Game: ") + e.what());
     return false;
   }
+  if (!CheckSettings()) return false;
   analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
   secrets_ = engine::platform::OpenDesktopSecretStore(dataDir_);
   engine::log::Info(std::string("Secrets: kept in the ") + secrets_->Kind() + " store");
@@ -136,7 +140,8 @@ bool Game::Boot() {
 
   StartEngine();
   auto& s = GameServices::Get();
-  s.prefs = prefs_.get();
+  s.player = player_.get();
+  s.deviceId = deviceId;
   s.device = device_.get();
   s.settings = settings_.get();
   s.analytics = analytics_.get();
@@ -157,11 +162,36 @@ bool Game::Boot() {
   if (settings_->GetBool("tutorial.skip", false))
     if (auto* t = TutorialManager::Get(); t && !t->tutorials.empty() && t->state < static_cast<int>(t->tutorials.size()) - 1) {
       t->state = static_cast<int>(t->tutorials.size()) - 1;
-      if (auto* d = Data::instance()) d->SetInt("Tutorial", t->state);
+      player_->Set(save_keys::TutorialStep, t->state);
       t->CallUpdateAction();
     }
+  // What the start wrote (a new player's first amounts, values recovered from a damaged store).
+  player_->Commit();
   booted_ = true;
   return true;
+}
+
+bool Game::CheckSettings() {
+  bool ok = true;
+  for (const auto& key : settings_->UnknownOverrides()) {
+    engine::log::Error("settings: unknown key \"" + key + "\" (from --set); the keys are those of settings.json");
+    ok = false;
+  }
+  // A file the game writes stays inside the data directory, whoever set its name.
+  for (const auto& key : settings_->Keys()) {
+    const bool names_a_file = key.ends_with(".file") || key.ends_with("File") || key.ends_with(".path") || key.ends_with(".dir");
+    if (!names_a_file) continue;
+    const std::filesystem::path value = settings_->GetString(key);
+    const auto inside = (dataDir_ / value).lexically_normal();
+    const auto base = dataDir_.lexically_normal();
+    const auto rel = inside.lexically_relative(base);
+    if (value.empty() || value.is_absolute() || rel.empty() || *rel.begin() == "..") {
+      engine::log::Error("settings: " + key + " = \"" + value.string() + "\" is not a file inside the data directory " +
+                         dataDir_.string());
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 void Game::StartEngine() {
@@ -242,11 +272,6 @@ void Game::BuildScene() {
   CurrencyData currencies = CurrencyData::Load(contentDir);
   auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
 
-  // The boot scene's part: the document cache of the game-server connection.
-  auto* storageObj = scene.CreateObject("Storage");
-  storageObj->AddComponent<Storage>();
-  scene.DontDestroyOnLoad(storageObj);
-
   auto* soundObj = scene.CreateObject("SoundController");
   soundObj->AddComponent<SoundController>(std::move(sounds));
 
@@ -264,22 +289,20 @@ void Game::BuildScene() {
   cmObj->SetActive(false);
   cmObj->AddComponent<CurrencyManager>(std::move(currencies));
 
-  auto* dataObj = scene.CreateObject("Data");
-  dataObj->SetActive(false);
-  dataObj->AddComponent<Data>();
-
   BuildEffects(scene, options_.contentDir);
   MergeManager* arena = BuildMergeArena(scene, options_.contentDir);
 
-  // The player data and the texts come first: the controllers' initialisation reads them.
-  Data::instance();
-  dataObj->SetActive(true);
+  // The texts come first (the player data is open already): the controllers' initialisation reads them.
   CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
+  player_->SetGemCount([] {
+    auto* cm = CurrencyManager::Instance();
+    return cm ? cm->CountCurrency(static_cast<int>(SpecialData::NameCurrency::Gem)).ToInt() : 0;
+  });
   Korvel::Tool::EventManager::instance();
   BuildRewardDisplays(scene);
   // Rolling counters in the header's slots.
@@ -336,7 +359,11 @@ void Game::BuildOnline() {
   }
 }
 
-void Game::Frame(float dt) { scene_.Frame(dt); }
+void Game::Frame(float dt) {
+  scene_.Frame(dt);
+  // A frame's writes land together: a purchase's price with its soldier, a claim's whole reward.
+  if (player_) player_->EndFrame(scene_.time.unscaledTime);
+}
 
 void Game::Quit() {
   if (quit_) return;
@@ -344,6 +371,8 @@ void Game::Quit() {
   if (!booted_) return;
   engine::log::Info("Quit");
   scene_.SendApplicationQuit();
+  player_->Commit();
+  player_->Checkpoint();
 }
 
 nlohmann::json Game::Snapshot() const {
@@ -360,7 +389,7 @@ nlohmann::json Game::Snapshot() const {
   if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
-  if (auto* d = Data::_instance) j["tutorialStep"] = d->GetInt("Tutorial", 0);
+  if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
   j["ads"] = AdsSnapshot(scene_);
   if (auto* gc = GameCenter::instance) j["gameCenter"] = gc->Snapshot();

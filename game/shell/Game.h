@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "engine/core/Scene.h"
 
 namespace engine::platform {
-class PrefsStore;
 class IDevice;
 class Settings;
 class ISecretStore;
@@ -21,6 +21,7 @@ namespace engine::net {
 class HttpClient;
 }
 class IAnalytics;
+class PlayerData;
 
 struct GameOptions {
   std::vector<std::string> args;  // command line (for --data-dir and --set key=value)
@@ -31,6 +32,10 @@ struct GameOptions {
   bool headless = true;          // no window, no sound card
   bool offscreen = false;        // headless but rendering (for screenshots)
   std::shared_ptr<engine::platform::IDevice> device;  // null: the desktop device
+  // Told the number of each commit of the player data before and after it is made (from the first
+  // one, during Boot): lashkar-sim's kill points and commit log.
+  std::function<void(std::uint64_t)> beforeCommit;
+  std::function<void(std::uint64_t)> afterCommit;
 };
 
 namespace engine::render {
@@ -53,10 +58,12 @@ public:
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // Builds the scene; false (with a log line) when content or the data directory is unusable.
+  // Builds the scene; false (with a log line) when content, the settings or the data directory
+  // are unusable.
   bool Boot();
+  // One frame; the writes it made are committed at its end.
   void Frame(float dt);
-  // The normal way out: the quit broadcast (and its saves) runs.
+  // The normal way out: the quit broadcast (and its saves) runs, then everything is committed.
   void Quit();
   bool quitRequested() const { return scene_.input.quitRequested(); }
   // The desktop window's loop: events, frame, pacing, until the window closes.
@@ -67,6 +74,8 @@ public:
 
   engine::Scene& scene() { return scene_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
+  // The player's saved state (null before Boot).
+  PlayerData* player() { return player_.get(); }
   // What a player owns and sees, for the simulator's --state and for tests.
   nlohmann::json Snapshot() const;
 
@@ -75,6 +84,7 @@ public:
 
 private:
   void ResetStatics();
+  bool CheckSettings();
   void StartEngine();
   void BuildScene();
   void BuildOnline();
@@ -82,7 +92,7 @@ private:
   GameOptions options_;
   std::filesystem::path dataDir_;
   engine::Scene scene_;
-  std::unique_ptr<engine::platform::PrefsStore> prefs_;
+  std::unique_ptr<PlayerData> player_;
   std::shared_ptr<engine::platform::IDevice> device_;
   std::unique_ptr<engine::platform::Settings> settings_;
   std::unique_ptr<IAnalytics> analytics_;

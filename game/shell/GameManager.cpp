@@ -10,6 +10,7 @@
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/shell/MainMenu.h"
@@ -24,7 +25,7 @@ int GemCount() {
 
 void GameManager::ResetStatics() {
   GameState::Reset();
-  storage = Storage::StorageData();
+  storage = nullptr;
   instance_ = nullptr;
 }
 
@@ -35,7 +36,7 @@ void GameManager::SaveData() {
 
 void GameManager::Awake() {
   instance_ = this;
-  storage.Load("Main");
+  if (auto* player = GameServices::Get().player) storage = &player->Document("Main");
   if (auto* device = GameServices::Get().device) {
     device->RequestTargetFrameRate(60);
     device->RequestScreenSleepNever(true);

@@ -7,15 +7,16 @@
 #include "engine/core/Delegate.h"
 #include "game/base/GameState.h"
 #include "game/base/StateBase.h"
-#include "game/online/Storage.h"
+
+class PlayerDocument;
 
 // The static fields are GameState's (game/base), so every subsystem below the shell reaches
-// them; "Main" is the document cache's shared one (game/online).
+// them; "Main" is the player data's shared document (game/online).
 class GameManager : public StateBase, public GameState {
 public:
   using State = GameManagerState;
 
-  static inline Storage::StorageData& storage = Storage::main;
+  static inline PlayerDocument* storage = nullptr;  // the shared document "Main" of the player data
 
   // ---- instance fields ----
   bool ShowLog = true;
@@ -35,6 +36,11 @@ protected:
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // Nothing pending may be left behind by a quit or by the player switching away.
+  void OnApplicationQuit() override { SaveData(); }
+  void OnApplicationFocus(bool focus) override {
+    if (!focus) SaveData();
+  }
 
 private:
   void FindControllers(engine::Scene& scene);

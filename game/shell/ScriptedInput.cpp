@@ -3,18 +3,26 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string* error) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": cannot be read";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!LoadText(ss.str(), error)) {
+  // Read at most one byte past the limit: a device or a huge file is refused without filling memory.
+  std::string text;
+  char chunk[65536];
+  while (text.size() <= kMaxFileBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxFileBytes) {
+    if (error) *error = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB; not an input script";
+    return false;
+  }
+  if (!LoadText(text, error)) {
     if (error) *error = path + ": " + *error;
     return false;
   }
@@ -38,6 +46,15 @@ bool ScriptedInput::LoadText(const std::string& text, std::string* error) {
     if (!j.contains("at") || !j["at"].is_number()) return fail("needs a number \"at\"");
     Timed t;
     t.at = j["at"].get<double>();
+    if (!std::isfinite(t.at) || t.at < 0) return fail("\"at\" must be a time of 0 or more seconds");
+    // Each kind has its members; anything else is a typo that would silently change nothing.
+    const char* kind = j.contains("touch") ? "touch" : j.contains("key") ? "key" : j.contains("text") ? "text"
+                       : j.contains("focus") ? "focus" : j.contains("quit") ? "quit" : nullptr;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const bool known = k == "at" || (kind && k == kind) || (kind && std::string(kind) == "touch" && (k == "x" || k == "y"));
+      if (!known) return fail("unknown member \"" + k + "\"");
+    }
     if (j.contains("touch")) {
       if (!j["touch"].is_string() || !j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number())
         return fail("a touch needs \"touch\" and numbers \"x\", \"y\"");
@@ -66,10 +83,14 @@ bool ScriptedInput::LoadText(const std::string& text, std::string* error) {
       if (!j["text"].is_string()) return fail("\"text\" must be a text");
       t.event.kind = engine::InputEvent::Kind::Text;
       t.event.key = j["text"].get<std::string>();
+    } else if (j.contains("focus")) {
+      if (!j["focus"].is_boolean()) return fail("\"focus\" must be true or false");
+      t.event.kind = engine::InputEvent::Kind::Focus;
+      t.event.flag = j["focus"].get<bool>();
     } else if (j.contains("quit")) {
       t.event.kind = engine::InputEvent::Kind::Quit;
     } else {
-      return fail("needs \"touch\", \"key\", \"text\" or \"quit\"");
+      return fail("needs \"touch\", \"key\", \"text\", \"focus\" or \"quit\"");
     }
     parsed.push_back(t);
   }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/PrefsStore.h"
+#include "game/online/PlayerData.h"
 #include "game/base/Services.h"
 #include "game/presentation/SoundController.h"
 #include "game/shell/GameManager.h"
@@ -12,12 +12,12 @@ using State = GameManagerState;
 namespace {
 
 int ReadSound() {
-  auto* prefs = GameServices::Get().prefs;
-  return prefs ? prefs->GetInt(SettingPage::kSoundKey, 1) : 1;
+  auto* player = GameServices::Get().player;
+  return player ? player->Get(save_keys::Sound) : 1;
 }
 
 void WriteSound(int v) {
-  if (auto* prefs = GameServices::Get().prefs) prefs->SetInt(SettingPage::kSoundKey, v);
+  if (auto* player = GameServices::Get().player) player->Set(save_keys::Sound, v);
 }
 
 void Master(bool on) {

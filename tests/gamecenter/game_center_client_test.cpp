@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Sha256.h"
 #include "engine/platform/PrefsStore.h"
+#include "game/online/PlayerData.h"
 #include "engine/platform/SecretStore.h"
 #include "game/base/Services.h"
 #include "game/economy/CurrencyManager.h"
@@ -88,7 +89,7 @@ TEST(GameCenterClient, ATokenTheServerNoLongerTakesSignsInAgainOnceAndTheTokenSt
     ASSERT_TRUE(Until(run, [] { return Center().IsRegister(); }));
     firstToken = *GameServices::Get().secrets->Get(GameCenter::kTokenName);
     EXPECT_FALSE(log.Contains(firstToken)) << "the token is never logged";
-    EXPECT_FALSE(GameServices::Get().prefs->HasKey(GameCenter::kTokenName)) << "nor kept in the preferences";
+    EXPECT_EQ(GameServices::Get().player->RawString(GameCenter::kTokenName).value_or(""), "") << "nor kept in the preferences";
     EXPECT_STREQ(GameServices::Get().secrets->Kind(), "file");
   }
   struct stat st {};
@@ -115,7 +116,7 @@ TEST(GameCenterClient, ATokenAnEarlierBuildLeftInThePreferencesMovesToTheSecretS
   }
   MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://127.0.0.1:9/gamecenter"});
   EXPECT_TRUE(Center().IsRegister());
-  EXPECT_FALSE(GameServices::Get().prefs->HasKey(GameCenter::kTokenName));
+  EXPECT_EQ(GameServices::Get().player->RawString(GameCenter::kTokenName).value_or(""), "") << "no longer in the clear";
   EXPECT_EQ(GameServices::Get().secrets->Get(GameCenter::kTokenName), std::optional<std::string>("old-token"));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +14,19 @@
 namespace {
 
 const std::string kSim = LASHKAR_BINARY_DIR "/apps/lashkar-sim";
+
+// The exit code and everything the program printed.
+std::pair<int, std::string> RunSimOutput(const std::string& args) {
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kSim + "' " + args + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, out};
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
 
 int RunSim(const std::string& args) {
   const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kSim + "' " + args + " > /dev/null 2>&1";
@@ -56,6 +71,55 @@ TEST(SimProgram, BadArgumentsAndABrokenInputFileAreClearErrors) {
   const auto input = dir.path() / "bad.jsonl";
   std::ofstream(input) << "{\"at\":1,\"touch\":\"sideways\",\"x\":1,\"y\":2}\n";
   EXPECT_NE(RunSim("--data-dir '" + dir.str() + "' --input '" + input.string() + "'"), 0);
+}
+
+TEST(SimProgram, ItsOwnInputsAreCheckedAndEachErrorNamesWhatWasWrong) {
+  TempDir dir;
+  const std::string data = "--data-dir '" + (dir.path() / "player").string() + "' ";
+  const auto badInput = dir.path() / "typo.jsonl";
+  std::ofstream(badInput) << "{\"at\":1,\"touch\":\"down\",\"x\":540,\"y\":1562,\"pressure\":1}\n";
+  struct Case {
+    std::string args, said;
+  } cases[] = {
+      {"--input /dev/zero", "larger than 16 MiB"},
+      {"--seconds nan", "--seconds needs a number from 0"},
+      {"--seconds inf", "--seconds needs a number from 0"},
+      {"--seconds -1", "--seconds needs a number from 0"},
+      {"--seconds 1e308", "--seconds needs a number from 0"},
+      {"--seconds five", "--seconds needs a number from 0"},
+      {"--input '" + badInput.string() + "'", "unknown member \"pressure\""},
+      {"--seconds 0 --set tutorial.skipp=true", "unknown key \"tutorial.skipp\""},
+      {"--seconds 0 --set analytics.file=../../escaped.jsonl", "analytics.file"},
+      {"--seconds 0 --set analytics.file=/tmp/escaped.jsonl", "analytics.file"},
+      {"--kill-at-commit 0", "--kill-at-commit needs a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto [code, out] = RunSimOutput(data + c.args);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(out.find(c.said), std::string::npos) << out.substr(0, 2000);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "escaped.jsonl"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escaped.jsonl"));
+  // A file inside the data directory is fine.
+  EXPECT_EQ(RunSimOutput(data + "--seconds 0 --set analytics.file=events.jsonl").first, 0);
+}
+
+TEST(SimProgram, MakesItsDeviceIdOnceAndKeepsIt) {
+  TempDir dir;
+  const auto data = dir.path() / "player";
+  ASSERT_EQ(RunSim("--data-dir '" + data.string() + "' --seconds 0"), 0);
+  std::ifstream first(data / "device-id");
+  std::string id;
+  first >> id;
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(id[14], '4');  // a random (version 4) UUID
+  ASSERT_EQ(RunSim("--data-dir '" + data.string() + "' --seconds 0"), 0);
+  std::ifstream second(data / "device-id");
+  std::string again;
+  second >> again;
+  EXPECT_EQ(again, id);
+  EXPECT_FALSE(std::filesystem::exists(data / "device-id.tmp"));
 }
 
 }  // namespace

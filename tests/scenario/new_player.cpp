@@ -40,28 +40,32 @@ struct NewPlayer : ::testing::Test {
     return out;
   }
 
-  // Collect, then watch the pieces fly: the wallet grows only as they land, never all at once,
-  // and the header counter rolls up to the new amount.
+  // Collect, then watch the pieces fly: the wallet holds the whole reward from the claim on (a
+  // quit or a crash during the flight loses nothing), while the counters are told the amount
+  // piece by piece as the coins land, never all at once, and the header counter rolls up to it.
   void ClaimAndWatchTheCoins(double expectedGain, const std::string& picture = "") {
     const double before = p.Coins();
+    ASSERT_DOUBLE_EQ(p.ShownCoins(), before);
     ASSERT_TRUE(p.Tap(ResultName() + "/mainMenu_btn"));
     EXPECT_FALSE(ResultShown());
     EXPECT_EQ(GameManager::state, GameManagerState::Game_Merge);
     EXPECT_GT(p.Flying(), 0) << "the reward should fly to the counter";
-    EXPECT_DOUBLE_EQ(p.Coins(), before) << "nothing counts before it lands";
+    EXPECT_NEAR(p.Coins(), before + expectedGain, 1e-6) << "credited at the claim";
+    EXPECT_DOUBLE_EQ(p.ShownCoins(), before) << "the counter waits for the coins";
     // Halfway home (a piece first drops away from the counter for a second, then takes five to
-    // climb to it), and still counting for nothing.
+    // climb to it), and the counter still waits.
     p.Advance(3.5);
     EXPECT_GT(p.Flying(), 0);
-    EXPECT_DOUBLE_EQ(p.Coins(), before);
+    EXPECT_DOUBLE_EQ(p.ShownCoins(), before);
     if (!picture.empty()) p.Picture(picture);
     std::vector<double> seen{before};
     for (int i = 0; i < 10 * 60 && (p.Flying() > 0 || seen.back() < before + expectedGain); ++i) {
       p.Advance(1.0 / 60);
-      if (p.Coins() != seen.back()) seen.push_back(p.Coins());
+      if (p.ShownCoins() != seen.back()) seen.push_back(p.ShownCoins());
+      EXPECT_NEAR(p.Coins(), before + expectedGain, 1e-6);
     }
     EXPECT_EQ(p.Flying(), 0);
-    EXPECT_NEAR(p.Coins(), before + expectedGain, 1e-6);
+    EXPECT_NEAR(p.ShownCoins(), before + expectedGain, 1e-6);
     EXPECT_GE(seen.size(), 3u) << "the coins should land in pieces";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     // The counter rolls behind the wallet and settles on it.
@@ -349,7 +353,7 @@ TEST(NewPlayerQuits, WhileTheRewardFliesAndKeepsIt) {
     ASSERT_TRUE(p.Tap("Win/mainMenu_btn"));
     p.Advance(wait);
     ASSERT_GT(p.Flying(), 0);
-    ASSERT_DOUBLE_EQ(p.Coins(), coins);
+    ASSERT_DOUBLE_EQ(p.ShownCoins(), coins);  // the counter still waits for the coins
     p.Restart();
     p.Advance(0.5);
     EXPECT_NEAR(p.Coins(), coins + 61, 1e-6);

@@ -107,6 +107,10 @@ public:
 
   BigDouble Amount(NameCurrency c) { return CurrencyManager::Instance()->CountCurrency(static_cast<int>(c)); }
   double Coins() { return Amount(NameCurrency::Merge_Currency).ToDouble(); }
+  // What the counters are told: the wallet without the coins still flying to them.
+  double ShownCoins() {
+    return CurrencyManager::Instance()->ShownCount(static_cast<int>(NameCurrency::Merge_Currency)).ToDouble();
+  }
   // The rolling counter in a header slot ("CoinSlot", "CupSlot", "EnergySlot").
   std::string Counter(const std::string& slot) {
     auto* o = Find(slot);

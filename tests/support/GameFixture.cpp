@@ -23,11 +23,14 @@ GameRun::~GameRun() {
   if (game_) game_->Quit();
 }
 
-void GameRun::Restart() {
+void GameRun::Restart() { Restart({}); }
+
+void GameRun::Restart(const std::function<void()>& whileClosed) {
   if (game_) {
     game_->Quit();
     game_.reset();
   }
+  if (whileClosed) whileClosed();
   GameOptions o;
   o.dataDir = dataDir_;
   o.seed = seed_;

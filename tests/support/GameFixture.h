@@ -1,5 +1,6 @@
 #pragma once
 // Boots the real game headless on the real content, in a temporary data directory.
+#include <functional>
 #include <memory>
 
 #include "TempDir.h"
@@ -20,6 +21,10 @@ public:
   void Advance(double seconds);
   void Tap(engine::Vec2 screen);
   void Restart();  // quit, then boot again on the same data directory
+  // Quit; `whileClosed` works on the data directory (as time, damage or another build would);
+  // boot again.
+  void Restart(const std::function<void()>& whileClosed);
+  const std::filesystem::path& dataDir() const { return dataDir_; }
 
 private:
   std::filesystem::path dataDir_;

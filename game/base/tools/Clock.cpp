@@ -31,6 +31,7 @@ bool FromJsonDate(const std::string& raw, Clock::TimePoint& out) {
   int consumed = 0;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &Y, &M, &D, &h, &m, &s, &consumed) != 6) return false;
   if (M < 1 || M > 12 || D < 1 || D > 31 || h > 23 || m > 59 || s > 60) return false;
+  if (Y < 1900 || Y > 2200) return false;
   size_t i = static_cast<size_t>(consumed);
   long long frac100ns = 0;
   if (i < text.size() && text[i] == '.') {

@@ -29,7 +29,8 @@ private:
 // The JSON date text of a moment: ISO 8601 with the local offset, in quotes,
 // e.g. "2026-12-23T14:07:33.1234567+03:30".
 std::string ToJsonDate(Clock::TimePoint t);
-// Reads what ToJsonDate wrote (and plain ISO 8601 with Z); false when the text is not a date.
+// Reads what ToJsonDate wrote (and plain ISO 8601 with Z); false when the text is not a date or
+// lies outside the years 1900 to 2200 (beyond them the clock's own range would overflow).
 bool FromJsonDate(const std::string& text, Clock::TimePoint& out);
 
 }  // namespace Korvel::Tool

@@ -7,7 +7,8 @@
 #include "AdsKit.h"
 #include "game/ads/AdsSaves.h"
 #include "game/base/GameState.h"
-#include "game/online/Data.h"
+#include "game/base/Services.h"
+#include "game/online/PlayerData.h"
 
 namespace {
 
@@ -32,9 +33,10 @@ int SameDayLastMonth(int today) {
 
 // Writes a stored date for the offer, as a run on another day would have left it.
 void StoreDay(int day, int count) {
-  Data::instance()->SetInt(std::string(AdsSaves::kDayPrefix) + kOffer, day);
-  Data::instance()->SetInt(std::string(AdsSaves::kCountPrefix) + kOffer, count);
-  GameState::SaveData();
+  auto* p = GameServices::Get().player;
+  p->Set(save_keys::AdDay, kOffer, day);
+  p->Set(save_keys::AdUses, kOffer, count);
+  p->Commit();
 }
 
 void CopyDir(const std::filesystem::path& from, const std::filesystem::path& to) {

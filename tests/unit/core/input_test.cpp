@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Input.h"
+#include "engine/core/Scene.h"
 
 using namespace engine;
 
@@ -32,4 +33,32 @@ TEST(InputTest, KeysAreDownForOneFrameAndHeldUntilReleased) {
   in.BeginFrame();
   EXPECT_FALSE(in.GetKeyDown("space"));
   EXPECT_TRUE(in.GetKey("space"));
+}
+
+// The window's focus reaches every component in the frame it happened, once per real change.
+TEST(InputTest, FocusChangesReachTheComponentsOncePerChange) {
+  struct Listener : Component {
+    std::vector<bool> heard;
+    void OnApplicationFocus(bool focus) override { heard.push_back(focus); }
+  };
+  Scene scene;
+  auto* l = scene.CreateObject("Listener")->AddComponent<Listener>();
+  auto focus = [&](bool on) {
+    InputEvent e{InputEvent::Kind::Focus};
+    e.flag = on;
+    scene.input.Queue(e);
+  };
+  focus(true);  // already focused: no change
+  scene.Frame(1.f / 60);
+  EXPECT_TRUE(l->heard.empty());
+  focus(false);
+  focus(false);
+  scene.Frame(1.f / 60);
+  EXPECT_EQ(l->heard, std::vector<bool>{false});
+  EXPECT_FALSE(scene.input.focused());
+  scene.Frame(1.f / 60);
+  EXPECT_EQ(l->heard, std::vector<bool>{false});
+  focus(true);
+  scene.Frame(1.f / 60);
+  EXPECT_EQ(l->heard, (std::vector<bool>{false, true}));
 }

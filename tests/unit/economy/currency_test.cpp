@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "DeviceRows.h"
 #include "GameFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
@@ -24,7 +25,7 @@ struct CurrencyTest : ::testing::Test {
   TempDir dir;
   std::unique_ptr<GameRun> run = std::make_unique<GameRun>(dir.path());
   CurrencyManager* cm() { return CurrencyManager::Instance(); }
-  std::string Pref(const std::string& key) { return GameServices::Get().prefs->GetString(key, "<none>"); }
+  std::string Pref(const std::string& key) { return RunningRows().GetString(key, "<none>"); }
 };
 
 TEST_F(CurrencyTest, NewPlayerStartsWithFirstCountsAndTheKeysAreWrittenAtOnce) {
@@ -35,7 +36,7 @@ TEST_F(CurrencyTest, NewPlayerStartsWithFirstCountsAndTheKeysAreWrittenAtOnce) {
     EXPECT_EQ(c.nowCount, c.firstCount) << c.name;
     EXPECT_EQ(Pref("currencyMantissa_" + c.name), c.firstCount.MantissaText());
     EXPECT_EQ(Pref("currencyExponen_" + c.name), c.firstCount.ExponentText());
-    EXPECT_TRUE(GameManager::storage.Has("currencyMantissa_" + c.name));
+    EXPECT_TRUE(GameManager::storage->Has("currencyMantissa_" + c.name));
   }
 }
 
@@ -45,7 +46,7 @@ TEST_F(CurrencyTest, ChangesAreClampedSavedToBothStoresAndSurviveARestart) {
   EXPECT_EQ(m->CountCurrency("Coin"), BigDouble(1534));
   EXPECT_EQ(Pref("currencyMantissa_Coin"), "1.534");
   EXPECT_EQ(Pref("currencyExponen_Coin"), "3");
-  EXPECT_EQ(GameManager::storage.Get<std::string>("currencyMantissa_Coin", ""), "1.534");
+  EXPECT_EQ(GameManager::storage->Get<std::string>("currencyMantissa_Coin", ""), "1.534");
   // allowNegative is false for coins: spending too much leaves exactly zero.
   m->UseCurrency(Idx(NameCurrency::Coin), BigDouble(1e9), "Test", "use");
   EXPECT_EQ(m->CountCurrency(Idx(NameCurrency::Coin)), BigDouble::Zero);
@@ -59,21 +60,21 @@ TEST_F(CurrencyTest, AValueOnlyOnTheDeviceIsLoadedAndTheNextSaveWritesBothStores
   run.reset();
   {
     GameRun first(dir.path());
-    GameServices::Get().prefs->SetString("currencyMantissa_Cup", "4.2");
-    GameServices::Get().prefs->SetString("currencyExponen_Cup", "1");
+    RunningRows().SetString("currencyMantissa_Cup", "4.2");
+    RunningRows().SetString("currencyExponen_Cup", "1");
   }
   // A new run starts with an empty cloud cache, so the device copy is what there is.
   GameRun second(dir.path());
   EXPECT_EQ(CurrencyManager::Instance()->CountCurrency("Cup"), BigDouble(42));
-  EXPECT_FALSE(GameManager::storage.Has("currencyMantissa_Cup"));
+  EXPECT_FALSE(GameManager::storage->Has("currencyMantissa_Cup"));
   CurrencyManager::Instance()->AddCurrency("Cup", 1, "", "");
-  EXPECT_EQ(GameManager::storage.Get<std::string>("currencyMantissa_Cup", ""), "4.3");
+  EXPECT_EQ(GameManager::storage->Get<std::string>("currencyMantissa_Cup", ""), "4.3");
 }
 
 TEST_F(CurrencyTest, EmptyMantissaInTheDocumentResetsToFirstCount) {
   auto* coin = cm()->GetCurrency("Coin");
   cm()->AddCurrency("Coin", 50, "", "");
-  GameManager::storage.Set("currencyMantissa_Coin", std::string());
+  GameManager::storage->Set("currencyMantissa_Coin", std::string());
   coin->Init();
   EXPECT_EQ(coin->nowCount, coin->firstCount);
 }
@@ -82,14 +83,14 @@ TEST_F(CurrencyTest, AnUnreadableSavedAmountIsKeptLoggedOnceAndResetToFirstCount
   run.reset();
   {
     GameRun first(dir.path());
-    GameServices::Get().prefs->SetString("currencyMantissa_Gem", "lots");
+    RunningRows().SetString("currencyMantissa_Gem", "lots");
   }
   engine::log::Capture cap;
   GameRun second(dir.path());
   auto* gem = CurrencyManager::Instance()->GetCurrency("Gem");
   EXPECT_EQ(gem->nowCount, gem->firstCount);
   EXPECT_EQ(cap.Count("Currency Gem"), 1u);
-  EXPECT_EQ(GameServices::Get().prefs->GetString("currencyMantissa_Gem.unreadable", "").rfind("lots", 0), 0u);
+  EXPECT_EQ(RunningRows().GetString("currencyMantissa_Gem.unreadable", "").rfind("lots", 0), 0u);
 }
 
 TEST_F(CurrencyTest, AnalyticsAndLogOnlyForPositiveAmountsWithACategory) {

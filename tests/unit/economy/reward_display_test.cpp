@@ -30,19 +30,23 @@ struct RewardDisplayTest : ::testing::Test {
   }
 };
 
-TEST_F(RewardDisplayTest, PiecesStartAFrameApartAndEachArrivalAddsItsShare) {
+TEST_F(RewardDisplayTest, PiecesStartAFrameApartAndEachArrivalAddsItsShareToTheCounter) {
   const BigDouble before = cm()->CountCurrency(kCoin);
   cm()->AddCurrency(CurrencyManager::CurrencyNeeded{kCoin, BigDouble(100)}, engine::Vec3{}, "Merge", "Win", 5);
+  // Credited (and saved) at once; the counter is told the amount as the pieces land.
+  EXPECT_EQ(cm()->CountCurrency(kCoin), before + BigDouble(100));
+  EXPECT_EQ(cm()->ShownCount(kCoin), before);
   EXPECT_EQ(ActiveIcons(), 1);  // the first piece starts at once
   run.Advance(0.06);
   EXPECT_EQ(ActiveIcons(), 2);
   run.Advance(0.2);
   EXPECT_EQ(ActiveIcons(), 5);
-  EXPECT_EQ(cm()->CountCurrency(kCoin), before);  // nothing is counted before it lands
+  EXPECT_EQ(cm()->ShownCount(kCoin), before);  // nothing is shown before it lands
   // Legs of 1 s and 5 s: the first piece lands after 6 s, then one every 0.05 s.
   run.Advance(5.8);
-  EXPECT_EQ(cm()->CountCurrency(kCoin), before + BigDouble(20));
+  EXPECT_EQ(cm()->ShownCount(kCoin), before + BigDouble(20));
   run.Advance(0.5);
+  EXPECT_EQ(cm()->ShownCount(kCoin), before + BigDouble(100));
   EXPECT_EQ(cm()->CountCurrency(kCoin), before + BigDouble(100));
   EXPECT_EQ(ActiveIcons(), 0);
 }

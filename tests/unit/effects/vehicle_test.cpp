@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/PrefsStore.h"
+#include "DeviceRows.h"
 #include "game/base/Services.h"
 #include "game/battle/Vehicle.h"
 
@@ -15,7 +15,7 @@ class VehicleTest : public ::testing::Test {
 protected:
   VehicleTest() {
     Scene::SetCurrent(&scene);
-    GameServices::Get().prefs = prefs.get();
+    GameServices::Get().player = player.get();
     obj = scene.CreateObject("Gauge");
     obj->SetActive(false);
     vehicle = obj->AddComponent<Vehicle>();
@@ -33,7 +33,7 @@ protected:
     }
   }
   ~VehicleTest() override {
-    GameServices::Get().prefs = nullptr;
+    GameServices::Get().player = nullptr;
     Scene::SetCurrent(nullptr);
   }
   void Start() {
@@ -42,7 +42,9 @@ protected:
   }
   std::string shown() const { return vehicle->gasSlider->sprite.name; }
 
-  std::unique_ptr<platform::PrefsStore> prefs = platform::PrefsStore::OpenInMemory();
+  std::unique_ptr<PlayerData> player = PlayerData::InMemory();
+  DeviceRows rows{*player};
+  DeviceRows* prefs = &rows;
   Scene scene;
   GameObject* obj;
   Vehicle* vehicle;

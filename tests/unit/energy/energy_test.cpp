@@ -7,6 +7,8 @@
 #include "game/base/tools/Clock.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
+#include "game/base/Services.h"
+#include "game/online/PlayerData.h"
 #include "game/shell/GameManager.h"
 
 using Korvel::Tool::Clock;
@@ -122,22 +124,29 @@ TEST_F(EnergyTest, TheCountdownTextShowsFullOrMinutesAndSeconds) {
 }
 
 TEST_F(EnergyTest, ARefillFillsToCapacityExactlyAndThePageDisablesItsButtonWhileFull) {
-  Configure();
-  SetAmount(2);
-  meter()->Init();
-  auto* page = meter()->panel;
-  ASSERT_NE(page, nullptr);
-  CurrencyManager::Instance()->AddCurrency("Gem", 100, "", "");
-  page->Show();
-  EXPECT_TRUE(page->fill_btn->interactable);
-  page->Fillenergy();
-  EXPECT_FALSE(page->root->activeSelf());
-  run->Advance(7);  // the energy flies to its counter, then counts
-  EXPECT_EQ(meter()->nowHp(), 5);
-  EXPECT_TRUE(meter()->full);
-  EXPECT_FALSE(page->root->activeSelf());
-  page->Show();
-  EXPECT_FALSE(page->fill_btn->interactable);
+  // Also when the stored moment is old: the recount after the refill must not add the time since.
+  for (auto stale : {0s, 600s}) {
+    SCOPED_TRACE("stored time " + std::to_string(stale.count()) + " s old");
+    Configure();
+    SetAmount(2);
+    meter()->Init();
+    GameServices::Get().player->Set(save_keys::EnergyTime, Korvel::Tool::ToJsonDate(Clock::Now() - stale));
+    auto* page = meter()->panel;
+    ASSERT_NE(page, nullptr);
+    CurrencyManager::Instance()->AddCurrency("Gem", 100, "", "");
+    page->Show();
+    EXPECT_TRUE(page->fill_btn->interactable);
+    page->Fillenergy();
+    EXPECT_FALSE(page->root->activeSelf());
+    EXPECT_EQ(meter()->nowHp(), 5);  // credited at once
+    run->Advance(7);  // the energy flies to its counter
+    EXPECT_EQ(meter()->nowHp(), 5);
+    EXPECT_TRUE(meter()->full);
+    EXPECT_FALSE(page->root->activeSelf());
+    page->Show();
+    EXPECT_FALSE(page->fill_btn->interactable);
+    page->Hide();
+  }
 }
 
 TEST_F(EnergyTest, AnUnaffordableRefillChangesNothing) {

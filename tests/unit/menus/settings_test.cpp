@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceRows.h"
 #include "MenuFixture.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -24,7 +25,7 @@ struct SettingsTest : ::testing::Test {
 
   SettingPage& page() { return *GameManager::setting; }
   float master() { return run->game().mixer()->MasterLevel(); }
-  int storedSound() { return GameServices::Get().prefs->GetInt("Sound", -1); }
+  int storedSound() { return RunningRows().GetInt("Sound", -1); }
   void Open() { run->Tap(GameManager::mainMenu->setting_btn); }
 };
 
@@ -35,7 +36,7 @@ TEST_F(SettingsTest, ANewPlayerHasTheSoundOn) {
 }
 
 TEST_F(SettingsTest, SoundStoredOffStartsWithTheToggleOffAndTheMasterMuted) {
-  GameServices::Get().prefs->SetInt("Sound", 0);
+  RunningRows().SetInt("Sound", 0);
   run->Restart();
   EXPECT_FALSE(page().sound_toggle->isOn());
   EXPECT_FLOAT_EQ(master(), kMuted);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "DeviceRows.h"
 #include "GameFixture.h"
 #include "engine/platform/PrefsStore.h"
 #include "engine/render/Camera.h"
@@ -95,7 +96,7 @@ public:
   CurrencyManager* cm() { return CurrencyManager::Instance(); }
   BigDouble Amount(NameCurrency c) { return cm()->CountCurrency(Idx(c)); }
   void Give(NameCurrency c, long long amount) { cm()->AddCurrency(Idx(c), amount, "", ""); }
-  engine::platform::PrefsStore& prefs() { return *GameServices::Get().prefs; }
+  DeviceRows prefs() { return RunningRows(); }
 
   // The player's units in list order, and their world points.
   std::vector<Characater*> Army() { return m_->friend_.characaters; }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "DeviceRows.h"
 #include "TempDir.h"
 #include "engine/core/Input.h"
 #include "engine/platform/PrefsStore.h"
@@ -76,7 +77,7 @@ public:
     Set(NameCurrency::Energy, amount);
     if (auto* e = GameManager::energySystem.get()) e->timeCash = e->timeFillHeart;
   }
-  engine::platform::PrefsStore& prefs() { return *GameServices::Get().prefs; }
+  DeviceRows prefs() { return RunningRows(); }
 
   // One soldier of the catalogue at a world point, as a purchase would place it.
   void Place(const std::string& record, engine::Vec2 at) {

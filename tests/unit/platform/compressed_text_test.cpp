@@ -122,3 +122,14 @@ TEST(CompressedText, StatedLengthShorterThanTheTextKeepsThatManyBytes) {
   EXPECT_EQ(TryDecompressText(Base64Encode(LengthPrefix(5) + gzipOnly)), "hello");
   EXPECT_EQ(TryDecompressText(Base64Encode(LengthPrefix(0) + gzipOnly)), "");
 }
+
+TEST(CompressedText, AStatedLengthAboveTheLimitIsRefusedBeforeInflating) {
+  const std::string zeros(1 << 20, '\0');
+  const std::string text = CompressText(zeros);  // a small block that claims and holds 1 MiB
+  EXPECT_LT(text.size(), 4096u);
+  EXPECT_EQ(TryDecompressText(text, 64 << 10), std::nullopt);
+  EXPECT_EQ(TryDecompressText(text, 2 << 20), zeros);
+  // A block that claims 1 GiB never gets near the default limit's memory.
+  const std::string gzipOnly = Block(text).substr(4);
+  EXPECT_EQ(TryDecompressText(Base64Encode(LengthPrefix(1 << 30) + gzipOnly)), std::nullopt);
+}

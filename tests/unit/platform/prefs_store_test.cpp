@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -238,4 +239,128 @@ TEST(PrefsStore, KilledWriterLosesNothingThatReturned) {
   }
   store.reset();
   EXPECT_EQ(IntegrityOf(dir / "prefs.sqlite3"), "ok");
+}
+
+// A file that was there but holds no table of ours would otherwise start afresh without a word.
+TEST(PrefsStore, AnEmptyFileOrOneWithoutItsTableIsKeptAsideAndAFreshStoreStarts) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"empty file", [](const std::filesystem::path& f) { platform_test::WriteFile(f, ""); }},
+      {"table dropped",
+       [](const std::filesystem::path& f) {
+         {
+           auto store = PrefsStore::OpenFile(f);
+           store->SetString("currencyMantissa_Coin", "8");
+         }
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes (x); DROP TABLE prefs;", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(db);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir / "prefs.sqlite3");
+    const std::string before = platform_test::ReadFile(dir / "prefs.sqlite3");
+    engine::log::Capture capture;
+    auto store = PrefsStore::OpenInDataDir(dir.path());
+    ASSERT_TRUE(store->persistent());
+    EXPECT_EQ(capture.Count("no preferences table"), 1u);
+    auto copies = CorruptCopies(dir.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(platform_test::ReadFile(copies[0]), before);
+    EXPECT_TRUE(store->SetInt("after", 1));
+    store.reset();
+    capture.Clear();
+    EXPECT_EQ(PrefsStore::OpenInDataDir(dir.path())->GetInt("after"), 1);
+    EXPECT_TRUE(capture.lines().empty());
+  }
+}
+
+TEST(PrefsStore, ReadShowsTheStoredTypeAndNull) {
+  TempDir dir;
+  {
+    auto store = PrefsStore::OpenInDataDir(dir.path());
+    store->SetString("text", "abc");
+    store->SetInt("whole", 7);
+    store->SetFloat("real", 0.5f);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('nothing', 0, NULL)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  auto store = PrefsStore::OpenInDataDir(dir.path());
+  using V = PrefsStore::Row::Value;
+  EXPECT_FALSE(store->Read("absent"));
+  auto text = store->Read("text");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->type, 0);
+  EXPECT_EQ(text->value, V::Text);
+  EXPECT_EQ(text->text, "abc");
+  EXPECT_EQ(store->Read("whole")->value, V::Integer);
+  EXPECT_EQ(store->Read("whole")->integer, 7);
+  EXPECT_EQ(store->Read("real")->value, V::Real);
+  EXPECT_EQ(store->Read("nothing")->value, V::Null);
+  EXPECT_EQ(store->Keys(), (std::vector<std::string>{"nothing", "real", "text", "whole"}));
+}
+
+// A child writes batches of ten keys, one transaction each, and reports each batch that returned;
+// it is killed mid-way. On reopen every reported batch is whole, and no batch is there in part.
+TEST(PrefsStore, AKilledWriterLeavesEveryBatchWholeOrAbsent) {
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    auto store = PrefsStore::OpenInDataDir(dir.path());
+    for (std::int32_t b = 0; b < 1'000'000; ++b) {
+      std::vector<PrefsStore::Write> batch;
+      for (int k = 0; k < 10; ++k) {
+        PrefsStore::Write w;
+        w.key = "b" + std::to_string(b) + "." + std::to_string(k);
+        w.type = PrefsStore::Type::Int;
+        w.integer = b;
+        batch.push_back(w);
+      }
+      if (!store->WriteAll(batch) || write(fds[1], &b, sizeof b) != sizeof b) _exit(2);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::int32_t value = 0, reported = -1;
+  bool killed = false;
+  while (read(fds[0], &value, sizeof value) == sizeof value) {
+    reported = value;
+    if (!killed && reported >= 150) {
+      kill(child, SIGKILL);
+      killed = true;
+    }
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  auto store = PrefsStore::OpenInDataDir(dir.path());
+  for (std::int32_t b = 0; b <= reported + 50; ++b) {
+    int present = 0;
+    for (int k = 0; k < 10; ++k) present += store->HasKey("b" + std::to_string(b) + "." + std::to_string(k)) ? 1 : 0;
+    if (b <= reported) ASSERT_EQ(present, 10) << "batch " << b;
+    else ASSERT_TRUE(present == 0 || present == 10) << "batch " << b << " has " << present << " of 10";
+  }
+}
+
+TEST(PrefsStore, ACheckpointEmptiesTheWriteAheadLog) {
+  TempDir dir;
+  auto store = PrefsStore::OpenInDataDir(dir.path());
+  for (int i = 0; i < 20; ++i) store->SetInt("k" + std::to_string(i), i);
+  const auto wal = dir / "prefs.sqlite3-wal";
+  ASSERT_GT(std::filesystem::file_size(wal), 0u);
+  EXPECT_TRUE(store->Checkpoint());
+  EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+  EXPECT_EQ(store->GetInt("k19"), 19);
 }

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "DeviceRows.h"
 #include "GameFixture.h"
 #include "engine/core/Log.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
-#include "game/base/tools/StringCompressor.h"
 #include "game/online/Data.h"
 #include "game/online/Storage.h"
+#include "game/base/tools/StringCompressor.h"
 #include "game/shell/GameManager.h"
 
 namespace {
@@ -40,7 +40,8 @@ TEST(DataTest, SetIntKeepsOneEntryPerKeyAndNothingReachesTheDeviceUntilSave) {
   TempDir dir;
   GameRun run(dir.path(), 1, true);
   auto* d = Data::instance();
-  auto* prefs = GameServices::Get().prefs;
+  auto rows = RunningRows();
+  auto* prefs = &rows;
   const std::string before = prefs->GetString("Data", "");
   d->SetInt("level", 1);
   d->SetInt("level", 2);
@@ -60,7 +61,7 @@ TEST(DataTest, SavedValueHasTheStoredFormatAndDecodesWithStandardTools) {
   d->SetInt("Merge_Level", 12);
   d->SetFloat("food", 2.5f);
   GameManager::SaveData();
-  const std::string text = GameServices::Get().prefs->GetString("Data", "");
+  const std::string text = RunningRows().GetString("Data", "");
   auto j = nlohmann::ordered_json::parse(text);
   ASSERT_TRUE(j.is_object());
   std::vector<std::string> keys;
@@ -111,9 +112,10 @@ TEST(DataTest, UnreadableStoredValuesAreKeptAndTheGameStartsFromDefaults) {
   };
   for (auto& c : cases) {
     TempDir dir;
-    {
-      GameRun run(dir.path(), 1, true);
-      GameServices::Get().prefs->SetString("Data", c.text);
+    { GameRun run(dir.path(), 1, true); }
+    {  // the store as another build (or damage) left it, with no game running
+      auto store = PlayerData::Open(dir.path());
+      DeviceRows(*store).SetString("Data", c.text);
     }
     engine::log::Capture cap;
     GameRun run(dir.path(), 1, true);
@@ -124,7 +126,7 @@ TEST(DataTest, UnreadableStoredValuesAreKeptAndTheGameStartsFromDefaults) {
       if (l.find("Data: ") == 0) ++errors;
     EXPECT_EQ(errors, 1u) << c.name;
     // The unreadable text is kept under its own key.
-    EXPECT_EQ(GameServices::Get().prefs->GetString("Data.unreadable", ""), c.text) << c.name;
+    EXPECT_EQ(RunningRows().GetString("Data.unreadable", ""), c.text) << c.name;
   }
 }
 

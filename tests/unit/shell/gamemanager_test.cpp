@@ -6,7 +6,7 @@
 #include "GameFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/PrefsStore.h"
+#include "DeviceRows.h"
 #include "game/base/Services.h"
 #include "game/online/Data.h"
 #include "game/shell/GameManager.h"
@@ -84,7 +84,8 @@ TEST_F(GameManagerTest, ADisabledScreenMissesBroadcastsUntilReEnabled) {
 }
 
 TEST_F(GameManagerTest, PendingSaveIsWrittenOnceOnEnteringTheMainMenu) {
-  auto* prefs = GameServices::Get().prefs;
+  auto rows = RunningRows();
+  auto* prefs = &rows;
   Data::instance()->SetInt("marker", 1);
   const std::string before = prefs->GetString("Data", "");
   GameManager::SetState(State::Card);
@@ -124,4 +125,15 @@ TEST_F(GameManagerTest, StartUpAsksForSixtyFramesAndAnAwakeScreen) {
   EXPECT_TRUE(device->ScreenSleepNever());
 }
 
+}  // namespace
+
+namespace {
+TEST(HeadlessGame, WritesALinkToTheLogInsteadOfOpeningIt) {
+  TempDir dir;
+  GameRun run(dir.path());
+  engine::log::Capture cap;
+  EXPECT_TRUE(GameServices::Get().device->OpenUrl("https://t.me/lashkar_game"));
+  EXPECT_TRUE(cap.Contains("not opened (no one to show it to): xdg-open https://t.me/lashkar_game"));
+  EXPECT_FALSE(GameServices::Get().device->OpenUrl("file:///etc/passwd"));  // still checked first
+}
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceRows.h"
 #include "GameFixture.h"
 #include "engine/core/Log.h"
 #include "game/base/tools/Clock.h"
@@ -166,7 +167,8 @@ TEST(TimerTest, CatchesUpWholePeriodsSinceTheStoredStart) {
   auto* timer = obj->AddComponent<Korvel::Tool::Timer>();
   timer->period = 60;
   obj->SetActive(true);
-  Data::SetString("OldTimeReward", Korvel::Tool::ToJsonDate(Korvel::Tool::Clock::Now() - std::chrono::seconds(150)));
+  GameServices::Get().player->Set(save_keys::TimerStart, "Reward",
+                                  Korvel::Tool::ToJsonDate(Korvel::Tool::Clock::Now() - std::chrono::seconds(150)));
   std::vector<int> calls;
   timer->Init(Delegate<void(int)>([&](int n) { calls.push_back(n); }));
   EXPECT_EQ(calls, (std::vector<int>{2}));
@@ -174,7 +176,8 @@ TEST(TimerTest, CatchesUpWholePeriodsSinceTheStoredStart) {
   EXPECT_TRUE(timer->active);
   // The catch-up stored a new start time.
   Korvel::Tool::Clock::TimePoint stored;
-  ASSERT_TRUE(Korvel::Tool::FromJsonDate(Data::GetString("OldTimeReward", ""), stored));
+  EXPECT_EQ(timer->Key(), "OldTimeReward");
+  ASSERT_TRUE(Korvel::Tool::FromJsonDate(RunningRows().GetString("OldTimeReward", ""), stored));
   EXPECT_LT(std::chrono::abs(Korvel::Tool::Clock::Now() - stored), std::chrono::seconds(2));
   // Counting down in fixed steps calls back once per period.
   run.Advance(31);

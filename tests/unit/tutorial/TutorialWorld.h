@@ -9,31 +9,30 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/PrefsStore.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/Resources.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
+#include "game/online/PlayerData.h"
 #include "game/presentation/Guide.h"
 #include "game/presentation/TutorialController.h"
 #include "game/presentation/TutorialManager.h"
 
 class TutorialWorld {
 public:
-  // `prefsFile` empty: an in-memory store.
+  // `prefsFile` empty: an in-memory store; else the store of that file's directory.
   explicit TutorialWorld(const std::filesystem::path& prefsFile = {}) {
     ResetStatics();
     engine::Scene::SetCurrent(&scene);
-    prefs = prefsFile.empty() ? engine::platform::PrefsStore::OpenInMemory() : engine::platform::PrefsStore::OpenFile(prefsFile);
-    GameServices::Get().prefs = prefs.get();
+    player = prefsFile.empty() ? PlayerData::InMemory() : PlayerData::Open(prefsFile.parent_path());
+    GameServices::Get().player = player.get();
     Analytics::SetInstance(&analytics);
-    Data::instance();
   }
   ~TutorialWorld() {
     for (auto* r : scene.roots()) scene.DestroyImmediate(r);
     Analytics::SetInstance(nullptr);
-    GameServices::Get().prefs = nullptr;
+    GameServices::Get().player = nullptr;
     ResetStatics();
     engine::Scene::SetCurrent(nullptr);
   }
@@ -42,7 +41,6 @@ public:
 
   static void ResetStatics() {
     TutorialManager::ResetStatics();
-    Data::ResetStatics();
     Guide::ResetStatics();
     SceneUi::Reset();
     Resources::Reset();
@@ -68,7 +66,7 @@ public:
   }
 
   engine::Scene scene;
-  std::unique_ptr<engine::platform::PrefsStore> prefs;
+  std::unique_ptr<PlayerData> player;
   RecordingAnalytics analytics;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceRows.h"
 #include "GameFixture.h"
 #include "engine/platform/PrefsStore.h"
 #include "game/base/Services.h"
@@ -57,6 +58,6 @@ struct UpgradeGameTest : ::testing::Test {
     cm().UseCurrency(kMergeCurrency, Wallet(), "Test", "reset");
     if (amount > 0) cm().AddCurrency(kMergeCurrency, static_cast<long long>(amount), "Test", "fill");
   }
-  engine::platform::PrefsStore& prefs() { return *GameServices::Get().prefs; }
+  DeviceRows prefs() { return RunningRows(); }
   Data& data() { return *Data::instance(); }
 };

@@ -68,7 +68,7 @@ TEST_F(DisplayTest, RowNamesTheSoldierOfTheCurrentLevel) {
   b.name = "Melee_2";
   auto t = MakeTrack("Melee", {1, 1});
   t.mergeSoldiers = {&a, &b};
-  GameManager::storage.Set("IndexMelee", nlohmann::ordered_json{{"index", 1}, {"indexShow", 1}});
+  GameManager::storage->Set("IndexMelee", nlohmann::ordered_json{{"index", 1}, {"indexShow", 1}});
   auto* row = Row();
   row->Show(&t);
   EXPECT_EQ(row->name_txt->text, "Melee_2");
@@ -96,7 +96,7 @@ TEST_F(DisplayTest, RowUpgradeButtonLevelsUpSavesAndRefreshes) {
 
 TEST_F(DisplayTest, RowAtTheMaximumShowsMaxAndSaysSoOnUpgrade) {
   auto t = MakeTrack("Cap", {1, 1});
-  GameManager::storage.Set("IndexCap", nlohmann::ordered_json{{"index", 1}, {"indexShow", 1}});
+  GameManager::storage->Set("IndexCap", nlohmann::ordered_json{{"index", 1}, {"indexShow", 1}});
   SetWallet(100);
   auto* row = Row();
   row->Show(&t);
@@ -203,7 +203,7 @@ TEST_F(PanelTest, EnablingThePanelInitialisesEveryTileLockedOrPriced) {
 }
 
 TEST_F(PanelTest, ATileAtItsMaximumShowsTheMaxMark) {
-  GameManager::storage.Set("IndexFood", nlohmann::ordered_json{{"index", 3}, {"indexShow", 3}});
+  GameManager::storage->Set("IndexFood", nlohmann::ordered_json{{"index", 3}, {"indexShow", 3}});
   panel->Show();
   EXPECT_TRUE(Active(foodTile->maxobj));
   EXPECT_FALSE(Active(foodTile->upgrade_OBJ));

@@ -25,7 +25,7 @@ TEST_F(TrackTest, LevelUpSpendsThePriceRaisesSavesBothStoresAndReports) {
   ASSERT_TRUE(t.LevelUp());
   EXPECT_EQ(t.index, 1);
   EXPECT_EQ(Wallet(), BigDouble(200));
-  EXPECT_EQ(GameManager::storage.Get<nlohmann::ordered_json>("IndexCap", nullptr), Record(1, 1));
+  EXPECT_EQ(GameManager::storage->Get<nlohmann::ordered_json>("IndexCap", nullptr), Record(1, 1));
   EXPECT_EQ(data().GetInt("IndexCap", -1), 1);
   EXPECT_EQ(prefs().GetInt("IndexShowedCap", -1), 1);
   EXPECT_EQ(analytics.DesignEventIds().back(), "Upgrade:Cap");
@@ -47,14 +47,14 @@ TEST_F(TrackTest, UnaffordableLevelUpChangesNothing) {
   EXPECT_FALSE(t.LevelUp());
   EXPECT_EQ(t.index, 0);
   EXPECT_EQ(Wallet(), BigDouble(99));
-  EXPECT_FALSE(GameManager::storage.Has("IndexCap"));
+  EXPECT_FALSE(GameManager::storage->Has("IndexCap"));
   EXPECT_EQ(data().GetInt("IndexCap", -1), -1);
   EXPECT_TRUE(analytics.events().empty());
 }
 
 TEST_F(TrackTest, AtTheMaximumNothingChangesAndNextLevelIsTheLastOne) {
   auto t = MakeTrack("Cap", {1, 1, 1, 1, 1});
-  GameManager::storage.Set("IndexCap", Record(4, 4));
+  GameManager::storage->Set("IndexCap", Record(4, 4));
   SetWallet(1000);
   analytics.Clear();
   EXPECT_TRUE(t.max());
@@ -84,7 +84,7 @@ TEST_F(TrackTest, MaxAndNextLevelFollowTheIndex) {
 TEST_F(TrackTest, ReadingPrefersTheDocumentOverTheDevice) {
   data().SetInt("IndexCap", 1);
   prefs().SetInt("IndexShowedCap", 1);
-  GameManager::storage.Set("IndexCap", Record(3, 4));
+  GameManager::storage->Set("IndexCap", Record(3, 4));
   auto t = MakeTrack("Cap", {1, 1, 1, 1, 1, 1});
   EXPECT_EQ(&t.nowLevel(), &t.levels[3]);
   EXPECT_EQ(t.indexShowed, 4);
@@ -105,7 +105,7 @@ TEST_F(TrackTest, WithoutADocumentRecordTheDeviceCopiesAreReadThenLevelZero) {
 }
 
 TEST_F(TrackTest, AnUnreadableDocumentRecordStartsAtLevelZeroWithAnError) {
-  GameManager::storage.Set("IndexCap", std::string("garbage"));
+  GameManager::storage->Set("IndexCap", std::string("garbage"));
   data().SetInt("IndexCap", 2);
   engine::log::Capture log;
   auto t = MakeTrack("Cap", {1, 1, 1});
@@ -117,7 +117,7 @@ TEST_F(TrackTest, AnUnreadableDocumentRecordStartsAtLevelZeroWithAnError) {
 TEST_F(TrackTest, EnablingTheRecordAgainReReadsTheStoredLevel) {
   auto t = MakeTrack("Cap", {1, 1, 1, 1});
   EXPECT_EQ(&t.nowLevel(), &t.levels[0]);
-  GameManager::storage.Set("IndexCap", Record(2, 2));
+  GameManager::storage->Set("IndexCap", Record(2, 2));
   EXPECT_EQ(&t.nowLevel(), &t.levels[0]);  // kept in memory
   t.OnEnable();
   EXPECT_EQ(&t.nowLevel(), &t.levels[2]);
@@ -146,7 +146,7 @@ TEST_F(TrackTest, SaveRaisesTheShownIndexToTheLevel) {
   t.indexShowed = 1;
   t.Save();
   EXPECT_EQ(t.indexShowed, 3);
-  EXPECT_EQ(GameManager::storage.Get<nlohmann::ordered_json>("IndexCap", nullptr), Record(3, 3));
+  EXPECT_EQ(GameManager::storage->Get<nlohmann::ordered_json>("IndexCap", nullptr), Record(3, 3));
 }
 
 struct SetIndexTest : UpgradeGameTest {
@@ -171,17 +171,17 @@ TEST_F(SetIndexTest, PointsTheShownIndexAtTheSoldierButNeverBelowTheLevel) {
       {1, "Melee_6", 5},
   };
   for (const auto& c : cases) {
-    GameManager::storage.Set("IndexMelee", Record(c.storedIndex, 0));
+    GameManager::storage->Set("IndexMelee", Record(c.storedIndex, 0));
     t.OnEnable();
     t.SetIndex(c.unit);
     EXPECT_EQ(t.indexShowed, c.shown) << c.unit << " at " << c.storedIndex;
     EXPECT_EQ(prefs().GetInt("IndexShowedMelee", -1), c.shown);
-    EXPECT_EQ(GameManager::storage.Get<nlohmann::ordered_json>("IndexMelee", nullptr), Record(c.storedIndex, c.shown));
+    EXPECT_EQ(GameManager::storage->Get<nlohmann::ordered_json>("IndexMelee", nullptr), Record(c.storedIndex, c.shown));
   }
 }
 
 TEST_F(SetIndexTest, AnUnknownUnitChangesNothing) {
-  GameManager::storage.Set("IndexMelee", Record(2, 2));
+  GameManager::storage->Set("IndexMelee", Record(2, 2));
   t.SetIndex("Archer_1");
   t.Init();
   EXPECT_EQ(t.indexShowed, 2);
@@ -189,10 +189,10 @@ TEST_F(SetIndexTest, AnUnknownUnitChangesNothing) {
 }
 
 TEST_F(SetIndexTest, SetIndexOnAnUnreadTrackKeepsTheStoredLevel) {
-  GameManager::storage.Set("IndexMelee", Record(4, 4));
+  GameManager::storage->Set("IndexMelee", Record(4, 4));
   t.SetIndex("Melee_2");
   EXPECT_EQ(t.index, 4);
-  EXPECT_EQ(GameManager::storage.Get<nlohmann::ordered_json>("IndexMelee", nullptr), Record(4, 4));
+  EXPECT_EQ(GameManager::storage->Get<nlohmann::ordered_json>("IndexMelee", nullptr), Record(4, 4));
 }
 
 TEST_F(SetIndexTest, TheMultipliersScaleDamageAndHitPointsIntoTheSoldiers) {
