@@ -96,7 +96,7 @@ void AdController::OnState(GameManagerState s) {
   const bool fromBattle = from == GameManagerState::GamePlay || from == GameManagerState::GamePlay_Merge;
   if (!fromBattle || (s != GameManagerState::Game_Merge && s != GameManagerState::MainMenu)) return;
   ++returns_;
-  if (afterBattles > 0 && returns_ == afterBattles && !shownThisRun_) ShowAds();
+  if (afterBattles > 0 && returns_ >= afterBattles && !shownThisRun_ && (!mayShow || mayShow())) ShowAds();
 }
 
 std::string AdController::PictureUrl(const Ad& ad) const {

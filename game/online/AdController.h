@@ -8,6 +8,7 @@
 // the device's checked link opener.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
   std::string nameAds;
   std::filesystem::path SavePathPhoto;  // <data dir>/promo
   int afterBattles = 3;                 // shown once a run, at this return from a battle (0: never)
+  std::function<bool()> mayShow;        // the game's say (the tutorial holds it back); null: yes
 
   // Reads a list as the service sends it: unusable entries are left out (logged), at most kMaxApps.
   static std::vector<Ad> ParseApps(const nlohmann::json& list);

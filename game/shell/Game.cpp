@@ -329,6 +329,12 @@ void Game::BuildOnline() {
   };
   auto parts = BuildGameCenter(scene_, options_.contentDir, text, cups);
   if (!parts.center) return;
+  // Like the other unasked ads, the cross-promotion waits for the end of the tutorial.
+  if (parts.promo)
+    parts.promo->mayShow = [] {
+      auto* t = TutorialManager::Get();
+      return !t || t->tutorials.empty() || t->state >= static_cast<int>(t->tutorials.size()) - 1;
+    };
   // The cup count is the player's score on the service; each change is sent (the latest wins).
   if (auto* cm = CurrencyManager::Instance())
     if (auto* cup = cm->GetCurrency(static_cast<int>(SpecialData::NameCurrency::Cup)))
