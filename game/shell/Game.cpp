@@ -338,8 +338,9 @@ void Game::BuildOnline() {
   // The cup count is the player's score on the service; each change is sent (the latest wins).
   if (auto* cm = CurrencyManager::Instance())
     if (auto* cup = cm->GetCurrency(static_cast<int>(SpecialData::NameCurrency::Cup)))
-      cup->AddAction(engine::Delegate<void(BigDouble)>([](BigDouble v) {
-        if (auto* gc = GameCenter::instance) gc->SendScore(std::max<std::int64_t>(0, v.ToInt()), GameCenter::ScoreType::score_1);
+      cup->AddAction(engine::Delegate<void(BigDouble)>([cups](BigDouble) {
+        // The count as it stands now, whatever the event carries.
+        if (auto* gc = GameCenter::instance) gc->SendScore(std::max<std::int64_t>(0, cups()), GameCenter::ScoreType::score_1);
       }));
   // The settings page opens the leaderboard and shows the version.
   auto& ui = SceneUi::Get();
