@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "game/shell/Game.h"
+#include "game/shell/LaneBalance.h"
 #include "game/shell/ScriptedInput.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr double kMaxSeconds = 1e7;
 void Usage() {
   std::fprintf(stderr,
                "usage: lashkar-sim [--data-dir DIR] [--seed N] [--seconds S] [--input FILE] [--state FILE]\n"
-               "                   [--screenshot FILE.png]\n"
+               "                   [--screenshot FILE.png] [--lane-balance]\n"
                "                   [--content-dir DIR] [--set key=value]\n"
                "  checks of the saves:\n"
                "                   [--commit-log FILE]       appends the number of every commit made\n"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   double seconds = 5;
   std::string inputFile, stateFile, screenshotFile, commitLog;
   std::uint64_t killAt = 0, quitAfter = 0;
+  bool laneBalance = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     else if (a == "--screenshot") screenshotFile = value();
     else if (a == "--content-dir") options.contentDir = value();
     else if (a == "--set") value();
+    else if (a == "--lane-balance") laneBalance = true;
     else if (a == "--commit-log") commitLog = value();
     else if (a == "--kill-at-commit") count(&killAt);
     else if (a == "--quit-after-commit") count(&quitAfter);
@@ -96,6 +99,16 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
+  }
+  if (laneBalance) {
+    // The bot's balance report: every stage's first wave and how far it gets, printed as a table.
+    LaneBalanceOptions b;
+    b.contentDir = options.contentDir.empty() ? Game::DefaultContentDir() : options.contentDir;
+    b.assetDir = Game::DefaultAssetDir();
+    const auto rows = RunLaneBalance(b);
+    if (rows.empty()) return 1;
+    std::fputs(LaneBalanceTable(rows).c_str(), stdout);
+    return 0;
   }
   ScriptedInput script;
   if (!inputFile.empty()) {

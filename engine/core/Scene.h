@@ -1,6 +1,6 @@
 #pragma once
 // The world every object lives in, and the frame loop:
-//   dispatcher drain -> input -> Start of new components -> fixed steps (each: every FixedUpdate,
+//   dispatcher drain -> input (a focus change is sent to OnApplicationFocus) -> Start of new components -> fixed steps (each: every FixedUpdate,
 //   then the systems' fixed step: physics and trigger callbacks) -> every Update -> resumed
 //   coroutines -> every LateUpdate -> render -> end-of-frame coroutines -> deferred destroys.
 #include <cstdint>

@@ -87,6 +87,25 @@ CameraView RenderSystem::CurrentView() const {
   return CameraView{};
 }
 
+void RenderSystem::TexturesOf(const DrawList& list, std::vector<std::pair<TextureId, std::uint32_t>>& out) const {
+  out.clear();
+  const TextureRegistry& registry = renderer_->textures();
+  for (const DrawCommand& c : list.commands()) {
+    if (c.texture == 0) continue;
+    // A frame uses a handful of textures: a linear look-up beats a set.
+    if (std::any_of(out.begin(), out.end(), [&](const auto& t) { return t.first == c.texture; })) continue;
+    const TextureData* data = registry.Find(c.texture);
+    out.emplace_back(c.texture, data ? data->version : 0);
+  }
+  std::sort(out.begin(), out.end());
+}
+
+bool RenderSystem::SameAsShown(const Letterbox& letterbox) {
+  TexturesOf(list_, textures_);
+  return shown_.valid && shown_.view == view_ && shown_.clear == clearColor && shown_.letterbox == letterbox &&
+         shown_.textures == textures_ && shown_.commands == list_.commands();
+}
+
 void RenderSystem::Render(Scene& scene) {
   list_.Clear();
   CollectSprites(scene, list_);
@@ -94,7 +113,24 @@ void RenderSystem::Render(Scene& scene) {
   for (auto& [h, fn] : std::vector<std::pair<int, ProducerFn>>(functions_)) fn(list_);
   list_.Sort();
   view_ = CurrentView();
+  const Letterbox letterbox = renderer_->letterbox();
+  // Both are taken every frame, so a loss reported while frames are skipped is not kept for later.
+  const bool lost = renderer_->TakePictureLost() || invalid_;
+  invalid_ = false;
+  if (SameAsShown(letterbox) && presentOnlyChanges && !lost) {
+    ++skipped_;
+    lastPresented_ = false;
+    return;
+  }
   renderer_->Render(list_, view_, clearColor);
+  ++presented_;
+  lastPresented_ = true;
+  shown_.commands = list_.commands();
+  shown_.textures = textures_;
+  shown_.view = view_;
+  shown_.clear = clearColor;
+  shown_.letterbox = letterbox;
+  shown_.valid = true;
 }
 
 bool RenderSystem::Screenshot(const std::string& path, std::string* error) {

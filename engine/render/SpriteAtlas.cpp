@@ -1,5 +1,7 @@
 #include "engine/render/SpriteAtlas.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,13 +56,38 @@ std::string SpriteAtlas::FindDefaultDir() {
   return {};
 }
 
+namespace {
+// Size and modification time of each page file the atlas names, to notice a rebuilt atlas.
+std::vector<std::pair<std::uintmax_t, long long>> PageStamps(const std::string& jsonText, const std::string& dir) {
+  std::vector<std::pair<std::uintmax_t, long long>> out;
+  json doc = json::parse(jsonText, nullptr, false);
+  if (doc.is_discarded() || !doc.contains("pages") || !doc["pages"].is_array()) return out;
+  for (auto& p : doc["pages"]) {
+    if (!p.is_string()) continue;
+    std::error_code ec;
+    const fs::path f = fs::path(dir) / p.get<std::string>();
+    const auto size = fs::file_size(f, ec);
+    const auto time = fs::last_write_time(f, ec);
+    out.emplace_back(ec ? 0 : size, ec ? 0 : static_cast<long long>(time.time_since_epoch().count()));
+  }
+  return out;
+}
+}  // namespace
+
 bool SpriteAtlas::Load(const std::string& dir, std::string* error, TextureRegistry& textures) {
   const std::string path = (fs::path(dir) / "atlas.json").string();
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "can't open sprite atlas " + path);
   std::stringstream text;
   text << in.rdbuf();
-  return LoadJson(text.str(), dir, error, textures);
+  const std::string jsonText = text.str();
+  auto stamps = PageStamps(jsonText, dir);
+  const bool pagesAlive = !pages_.empty() && std::all_of(pages_.begin(), pages_.end(), [&](TextureId t) { return textures.Find(t); });
+  if (registry_ == &textures && dir == dir_ && jsonText == loadedText_ && stamps == loadedStamps_ && pagesAlive) return true;
+  if (!LoadJson(jsonText, dir, error, textures)) return false;
+  loadedText_ = jsonText;
+  loadedStamps_ = std::move(stamps);
+  return true;
 }
 
 bool SpriteAtlas::LoadJson(const std::string& jsonText, const std::string& dir, std::string* error, TextureRegistry& textures) {
@@ -71,6 +98,12 @@ bool SpriteAtlas::LoadJson(const std::string& jsonText, const std::string& dir, 
   auto spritesIt = doc.find("sprites");
   if (pagesIt == doc.end() || !pagesIt->is_array()) return Fail(error, file + ": pages: expected an array of file names");
   if (spritesIt == doc.end() || !spritesIt->is_object()) return Fail(error, file + ": sprites: expected an object");
+  // Two pixels of padding keep neighbours apart in a half-size copy (an older atlas says nothing).
+  int padding = 0;
+  if (auto pad = doc.find("padding"); pad != doc.end()) {
+    if (!pad->is_number_integer() || pad->get<int>() < 0) return Fail(error, file + ": padding: expected a whole number of pixels");
+    padding = pad->get<int>();
+  }
 
   // Check every sprite before touching any texture, so a broken file leaves nothing behind.
   std::map<std::string, Sprite> sprites;
@@ -109,12 +142,15 @@ bool SpriteAtlas::LoadJson(const std::string& jsonText, const std::string& dir, 
       for (TextureId t : pages) textures.DestroyTexture(t);
       return Fail(error, file + ": pages[" + std::to_string(i) + "]: " + problem);
     }
+    textures.SetDownscalable(id, padding >= 2);
     pages.push_back(id);
   }
   for (auto& [name, sp] : sprites) sp.texture = pages[pageOf[name]];
   if (registry_)
     for (TextureId t : pages_) registry_->DestroyTexture(t);
   registry_ = &textures;
+  loadedText_.clear();  // a JSON load is no file load: the next Load reads again
+  loadedStamps_.clear();
   sprites_ = std::move(sprites);
   pages_ = std::move(pages);
   dir_ = dir;

@@ -21,7 +21,9 @@ public:
   static std::string FindDefaultDir();
 
   // Reads <dir>/atlas.json and loads its pages into `textures`. On failure the atlas stays as it
-  // was and *error names the file and what is wrong with it.
+  // was and *error names the file and what is wrong with it. Loading the same, unchanged atlas
+  // into the same registry again keeps the pages already decoded (every game of a test run
+  // starts by loading it; decoding the pages is most of a start-up).
   bool Load(const std::string& dir, std::string* error = nullptr, TextureRegistry& textures = TextureRegistry::Global());
   // The same from a JSON text already read (pages are still files, relative to `dir`).
   bool LoadJson(const std::string& jsonText, const std::string& dir, std::string* error = nullptr,
@@ -42,6 +44,9 @@ private:
   std::vector<TextureId> pages_;
   std::string dir_;
   TextureRegistry* registry_ = nullptr;
+  // What the last Load read: the JSON text and each page file's size and time.
+  std::string loadedText_;
+  std::vector<std::pair<std::uintmax_t, long long>> loadedStamps_;
 };
 
 }  // namespace engine::render

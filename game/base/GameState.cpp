@@ -13,6 +13,10 @@ void GameState::Reset() {
   merge = false;
   energySystem = nullptr;
   mergeManager = nullptr;
+  level = nullptr;
+  upgrade = nullptr;
+  timeLine = nullptr;
+  enviroment = nullptr;
   shake = nullptr;
   effect = nullptr;
   tutorial = nullptr;

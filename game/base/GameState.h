@@ -15,10 +15,14 @@
 class CameraShake;
 class EffectManager;
 class EnergySystem;
+class Enviroment;
+class LevelManager;
 class MergeManager;
 class MainMenu;
 class SettingPage;
+class TimeLineManager;
 class TutorialManager;
+class Upgrade;
 
 struct GameState {
   using State = GameManagerState;
@@ -26,6 +30,10 @@ struct GameState {
   // ---- static fields, in GameManager's declaration order ----
   static inline bool playing = false;  // a battle is running
   static const std::array<std::string, 12> format;
+  static inline engine::Ref<LevelManager> level;
+  static inline engine::Ref<Upgrade> upgrade;
+  static inline engine::Ref<TimeLineManager> timeLine;
+  static inline engine::Ref<Enviroment> enviroment;
   static inline engine::Ref<CameraShake> shake;
   static inline engine::Ref<EffectManager> effect;
   static inline engine::Ref<TutorialManager> tutorial;

@@ -84,6 +84,7 @@ void MergeManager::Remove(bool isEnemySide, Characater* unit) { (isEnemySide ? e
 
 void MergeManager::StartWar() {
   if (GameState::playing) return;
+  IBattleField::SetCurrent(this);
   manageSodier = false;
   GameState::merge = true;
   GameState::playing = true;

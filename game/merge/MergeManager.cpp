@@ -339,6 +339,8 @@ void MergeManager::sellect(bool value) {
 
 void MergeManager::Show() {
   if (!inited_) Init();
+  // The lane battle may have been the field since: the board's units register here.
+  IBattleField::SetCurrent(this);
   if (root) root->SetActive(true);
   Clear();
   Load();

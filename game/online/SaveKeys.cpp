@@ -26,6 +26,8 @@ const std::vector<SaveKeyInfo>& AllSaveKeys() {
       InfoOf(TutorialStep),     InfoOf(SavedNumber),      InfoOf(ParamList),     InfoOf(Unreadable),
       InfoOf(AdUses),           InfoOf(AdDay),            InfoOf(PromoClick),    InfoOf(PromoClickName),
       InfoOf(GameCenterTokenOld),
+      InfoOf(LaneEra),          InfoOf(LaneStage),        InfoOf(LaneWave),      InfoOf(LaneEndWave),
+      InfoOf(LaneUnlock),
   };
   return all;
 }

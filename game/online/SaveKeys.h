@@ -82,6 +82,16 @@ inline constexpr IntKey UpgradeShown{"IndexShowed{}", kDevice, 0, "UpgradeData"}
 inline constexpr JsonKey UpgradeRecord{"Index{}", kEntry, R"({"index":0,"indexShow":0})", "UpgradeData"};
 inline constexpr IntKey UpgradeUnlocked{"lock{}", kParams, 0, "UpgradeData (the tile panel's flag)"};
 
+// ---- progress: the lane campaign (TimeLineManager, TimeLine, StageData). Written the moment they
+// change, to the parameter list and the "Main" document. "{}" of a stage is the era index, of a
+// wave or an end flag the era-and-stage text ("0__2"), of an unlock the soldier's unit name
+// followed by the era-and-stage text.
+inline constexpr FloatKey LaneEra{"TimeLine_Value", kParams | kEntry, 0.f, "TimeLineManager (the era index)"};
+inline constexpr FloatKey LaneStage{"Stage_{}_Value", kParams | kEntry, 0.f, "TimeLine (the stage index of an era)"};
+inline constexpr FloatKey LaneWave{"Wave_{}_Value", kParams | kEntry, 0.f, "TimeLine (the highest wave reached)"};
+inline constexpr IntKey LaneEndWave{"EndWave_{}", kParams | kEntry, 0, "TimeLine (1: the last wave was won)"};
+inline constexpr IntKey LaneUnlock{"UnlockSol_{}", kParams | kEntry, 0, "StageData.Soldier (1: unlocked)"};
+
 // ---- merge arena (MergeManager, ItemMerge, UnlockMerge, LevelEnemyEditor, GaAbTest). The army
 // is the list of the player's soldiers ({"name","x","y"}); other players read "Merge_01" and
 // "Profile" as opponents.

@@ -19,7 +19,7 @@ enum class Sfx : int {
   Ambient_6 = 18, Start_GamePlay = 19, Stone_Attack = 20, Tank_Attack = 21, Win = 22, Explotion = 23,
   HelicopterAttack = 24,
 };
-enum class Music : int { None = 1000, Main = 1001 };
+enum class Music : int { None = 1000, Main = 1001, TimeLine_01 = 1002, TimeLine_02 = 1003 };
 }  // namespace SpecialData::Sound
 
 namespace Korvel::Client::Sound {

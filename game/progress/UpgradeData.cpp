@@ -9,10 +9,19 @@
 #include "game/online/PlayerData.h"
 #include "game/progress/MergeSoldierData.h"
 
-std::string CurrentEraStageText() {
-  // Era 0, stage 0: the era manager replaces this with its saveString once eras exist.
-  return "0__0";
+namespace {
+std::function<std::string()>& EraStageSource() {
+  static std::function<std::string()> source;
+  return source;
 }
+}  // namespace
+
+std::string CurrentEraStageText() {
+  const auto& source = EraStageSource();
+  return source ? source() : "0__0";
+}
+
+void SetEraStageTextSource(std::function<std::string()> source) { EraStageSource() = std::move(source); }
 
 namespace {
 PlayerData* Player() { return GameServices::Get().player; }

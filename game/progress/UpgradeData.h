@@ -14,9 +14,11 @@
 
 class MergeSoldierData;
 
-// The era-and-stage text ("<era>__<stage>") that era-bound keys append. The merge arena has no
-// eras, so this is "0__0" until the era manager exists and answers with its own text.
+// The era-and-stage text ("<era>__<stage>") that era-bound keys append: the era manager's, once it
+// has registered its source; "0__0" before (and in scenes without eras).
 std::string CurrentEraStageText();
+// The era manager registers itself here; an empty function unregisters.
+void SetEraStageTextSource(std::function<std::string()> source);
 
 class UpgradeData {
 public:

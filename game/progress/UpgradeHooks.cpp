@@ -13,6 +13,11 @@ void UpgradeHooks::UseGameServices() {
     auto* lang = LanguageController::Instance();
     return lang ? lang->GetString(key) : std::to_string(key);
   };
+  soldierName = [](const std::string& record) {
+    using Korvel::system::Language::LanguageController;
+    auto* lang = LanguageController::Instance();
+    return lang ? lang->GetMergeName(record) : record;
+  };
 }
 
 void UpgradeHooks::ShowMessage(const std::string& text, engine::Vec3 position) {
@@ -24,6 +29,8 @@ void UpgradeHooks::ShowMessage(const std::string& text, engine::Vec3 position) {
 }
 
 std::string UpgradeHooks::Localize(int key) { return localize ? localize(key) : std::to_string(key); }
+
+std::string UpgradeHooks::SoldierName(const std::string& record) { return soldierName ? soldierName(record) : record; }
 
 void UpgradeHooks::OpenSoldierStrip(UpgradeData& track) {
   if (openSoldierStrip) openSoldierStrip(track);

@@ -1,5 +1,7 @@
 #include "game/shell/Game.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -28,6 +30,7 @@
 #include "game/base/tools/Resources.h"
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
+#include "game/battle/LevelManager.h"
 #include "game/battle/TapRecognizer.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
@@ -43,8 +46,11 @@
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/TimeLineManager.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/LaneBot.h"
+#include "game/shell/LaneBuild.h"
 #include "game/shell/Menus.h"
 
 #ifndef LASHKAR_CONTENT_DIR
@@ -211,6 +217,9 @@ void Game::StartEngine() {
   if (!options_.headless) {
     render::SdlRendererOptions o;
     o.mode = render::SdlRendererOptions::Mode::Window;
+    o.width = std::max(1, settings_->GetInt("window.width", o.width));
+    o.height = std::max(1, settings_->GetInt("window.height", o.height));
+    o.fullscreen = settings_->GetBool("window.fullscreen", false);
     auto win = std::make_unique<render::SdlRenderer>(o);
     if (win->ok()) {
       window_ = win.get();
@@ -248,12 +257,17 @@ void Game::RunWindow() {
     engine::render::FrameLimiter::SetTargetFrameRate(device_->TargetFrameRate() > 0 ? device_->TargetFrameRate() : 60);
     engine::render::ScreenSleep::KeepAwake(device_->ScreenSleepNever());
   }
+  // Frames keep their pace whether or not they draw (the render system presents only frames
+  // that show something new); between frames the loop sleeps in the window's event wait.
   double dt = 1.0 / 60.0;
   while (!quitRequested()) {
     if (window_) window_->PollEvents(scene_.input);
     if (quitRequested()) break;
     Frame(static_cast<float>(dt));
-    dt = limiter.Wait();
+    if (window_)
+      dt = limiter.Wait([this](double seconds) { window_->WaitEvents(scene_.input, seconds); });
+    else
+      dt = limiter.Wait();
   }
 }
 
@@ -296,6 +310,7 @@ void Game::BuildScene() {
   CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
+  BuildLane(scene, options_.contentDir);
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
@@ -310,9 +325,20 @@ void Game::BuildScene() {
   for (auto [slot, currency] : {std::pair{"CoinSlot", NameCurrency::Merge_Currency}, std::pair{"GemSlot", NameCurrency::Gem},
                                 std::pair{"CupSlot", NameCurrency::Cup}})
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
+  BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
   BuildAds(scene, options_.contentDir);
+  // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,
+  // lane.close=false to leave the result screen open).
+  if (settings_->GetBool("lane.start", false)) {
+    auto* botObj = scene.CreateObject("LaneBot");
+    auto* bot = botObj->AddComponent<LaneBot>();
+    bot->startBattle = true;
+    bot->wave = settings_->GetInt("lane.wave", -1);
+    bot->buy = settings_->GetBool("lane.bot", false);
+    bot->closeResult = bot->buy && settings_->GetBool("lane.close", true);
+  }
   BuildOnline();
 }
 
@@ -398,6 +424,7 @@ nlohmann::json Game::Snapshot() const {
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  j["lane"] = LaneSnapshot();
   j["ads"] = AdsSnapshot(scene_);
   if (auto* gc = GameCenter::instance) j["gameCenter"] = gc->Snapshot();
   if (auto* promo = scene_.FindObjectOfType<AdController>(true)) j["promo"] = promo->Snapshot();

@@ -5,6 +5,7 @@
 #include "game/base/Services.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
+#include "game/battle/LevelManager.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
@@ -13,6 +14,9 @@
 #include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
+#include "game/progress/Enviroment.h"
+#include "game/progress/TimeLineManager.h"
+#include "game/progress/Upgrade.h"
 #include "game/shell/MainMenu.h"
 
 namespace {
@@ -43,7 +47,8 @@ void GameManager::Awake() {
   }
   FindControllers(scene());
   InitControllers();
-  // The current era's display refresh joins here with the eras.
+  // The current era's display: the menu's stage arrows and the lane's bases.
+  if (auto* t = timeLine.get(); t && !t->times.empty()) t->now().UpdateShower();
   transform().SetParent(nullptr, true);
   auto& analytics = Analytics::Instance();
   analytics.onInitialized.Add(engine::Delegate<void(std::string, bool)>([](std::string sender, bool ok) {
@@ -57,6 +62,10 @@ void GameManager::Awake() {
 void GameManager::FindControllers(engine::Scene& scene) {
   // One line per long-lived controller, inactive objects included.
   mainMenu = scene.FindObjectOfType<MainMenu>(true);
+  timeLine = scene.FindObjectOfType<TimeLineManager>(true);
+  level = scene.FindObjectOfType<LevelManager>(true);
+  enviroment = scene.FindObjectOfType<Enviroment>(true);
+  upgrade = scene.FindObjectOfType<Upgrade>(true);
   shake = scene.FindObjectOfType<CameraShake>(true);
   effect = scene.FindObjectOfType<EffectManager>(true);
   tutorial = scene.FindObjectOfType<TutorialManager>(true);
@@ -67,7 +76,10 @@ void GameManager::InitControllers() {
   // Fixed order: tutorial, timeLine, level, mainMenu, upgrade, effect, dailyMission, mergeManager, card.
   // Later ones rely on earlier ones (the menu reads the current era).
   if (tutorial) tutorial->Init();
+  if (timeLine) timeLine->Init();
+  if (level) level->Init();
   if (mainMenu) mainMenu->Init();
+  if (upgrade) upgrade->Init();
   if (effect) effect->Init();
   if (mergeManager) mergeManager->Init();
 }
@@ -91,6 +103,7 @@ void GameManager::UpdateAction(State _state) {
         if (auto* d = Data::instance()) d->Save(GemCount());
       }
       engine::log::Info(std::to_string(1080) + "+" + std::to_string(1920));
+      if (enviroment) enviroment->Show();
       break;
     case State::Card:
       save = true;

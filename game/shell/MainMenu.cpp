@@ -2,6 +2,7 @@
 
 #include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageKeys.h"
+#include "game/progress/TimeLineManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Menus.h"
 #include "game/shell/SettingPage.h"
@@ -22,7 +23,34 @@ void MainMenu::Init() {
   wire(card_btn, &MainMenu::ShowCard);
   wire(setting_btn, &MainMenu::ShowSetting);
   wire(merge_btn, &MainMenu::ShowMerge);
-  // UpdateWave() (the stage arrows) runs here once the eras exist.
+  UpdateWave();
+}
+
+TimeLineManager* MainMenu::timeLine() const {
+  auto* t = GameManager::timeLine.get();
+  return t && !t->times.empty() ? t : nullptr;
+}
+
+void MainMenu::UpdateWave() {
+  TimeLineManager* t = timeLine();
+  auto wire = [this](engine::ui::Button* b, void (MainMenu::*op)()) {
+    if (!b) return;
+    b->onClick.RemoveAllListeners();
+    b->onClick.AddListener([this, op] { (this->*op)(); });
+  };
+  if (next_btn) next_btn->interactable = t && t->now().ChekNext();
+  if (prev_btn) prev_btn->interactable = t && t->now().ChekPrev();
+  wire(next_btn, &MainMenu::NextStage);
+  wire(prev_btn, &MainMenu::PrevStage);
+  if (wave_txt && t) wave_txt->text = std::to_string(t->now().selecetedWave + 1) + " / " + std::to_string(t->now().waves.size());
+}
+
+void MainMenu::NextStage() {
+  if (TimeLineManager* t = timeLine()) t->now().NextStage();
+}
+
+void MainMenu::PrevStage() {
+  if (TimeLineManager* t = timeLine()) t->now().PrevStage();
 }
 
 void MainMenu::StartGame() { GameManager::SetState(State::GamePlay); }
@@ -80,6 +108,8 @@ void MainMenu::UpdateAction(State state) {
     case State::MainMenu:
       show(header, true), show(main, true), show(footer, true);
       SetTitle(static_cast<int>(Default::Battle));
+      // The lane's menu is no tab of its own: every tab leads away from it.
+      SelectTab(nullptr);
       break;
     case State::Card:
       show(header, true), show(main, false), show(footer, true);

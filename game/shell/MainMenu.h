@@ -10,6 +10,8 @@
 #include "engine/ui/Text.h"
 #include "game/base/StateBase.h"
 
+class TimeLineManager;
+
 class MainMenu : public StateBase {
 public:
   engine::GameObject* header = nullptr;
@@ -17,7 +19,10 @@ public:
   engine::GameObject* footer = nullptr;
   engine::ui::Text* title_txt = nullptr;
   engine::ui::Button* start_btn = nullptr;
-  // The stage arrows (next_btn, prev_btn) join with the eras.
+  // The stage arrows: they move the selected wave of the current era.
+  engine::ui::Button* next_btn = nullptr;
+  engine::ui::Button* prev_btn = nullptr;
+  engine::ui::Text* wave_txt = nullptr;  // the selected wave, between the arrows
   engine::ui::Button* setting_btn = nullptr;
   engine::ui::Button* mainMenu_btn = nullptr;
   engine::ui::Button* upgrade_btn = nullptr;
@@ -36,7 +41,10 @@ public:
   void ShowMainMenu();
   void Upgrade();
   void ShowCard();
-  // UpdateWave, NextStage and PrevStage (the stage arrows) come with the eras.
+  void NextStage();
+  void PrevStage();
+  // Refreshes the arrows from the current era (and replaces their handlers).
+  void UpdateWave();
   void UpdateAction(GameManagerState state) override;
   void SetHeader(const std::string& title);
 
@@ -44,4 +52,5 @@ private:
   // Disables the tab of the current screen and enables the other three.
   void SelectTab(engine::ui::Button* selected);
   void SetTitle(int key);
+  TimeLineManager* timeLine() const;
 };

@@ -123,3 +123,42 @@ TEST(SimProgram, MakesItsDeviceIdOnceAndKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimProgram, ALaneBattleStartedFromOutsideIsWonPaidAndRememberedByTheNextRun) {
+  TempDir dir;
+  const auto data = dir.path() / "player";
+  const auto first = dir.path() / "first.json", second = dir.path() / "second.json";
+  // The bot buys the cheapest soldier whenever it can and closes the result when it shows.
+  ASSERT_EQ(RunSim("--data-dir '" + data.string() + "' --seconds 90 --set tutorial.skip=true --set lane.start=true" +
+                   " --set lane.bot=true --state '" + first.string() + "'"),
+            0);
+  const auto a = ReadJson(first);
+  ASSERT_TRUE(a.contains("lane"));
+  const auto& lane = a["lane"];
+  EXPECT_EQ(lane["era"], 0);
+  EXPECT_EQ(lane["stage"], 0);
+  EXPECT_EQ(lane["stageName"], "T01_S01");
+  EXPECT_EQ(lane["battle"]["outcome"], "win");
+  EXPECT_EQ(lane["wave"], 1) << "the won wave moved the selection on";
+  EXPECT_EQ(a["state"], "MainMenu");
+  // What the screen showed is what was paid, and it is in the wallet.
+  const double shown = std::stod(lane["battle"]["shownReward"].get<std::string>());
+  EXPECT_GT(shown, 0);
+  EXPECT_EQ(lane["battle"]["paidReward"], lane["battle"]["shownReward"]);
+  EXPECT_DOUBLE_EQ(std::stod(a["currencies"]["Coin"]["value"].get<std::string>()), 300 + shown);
+
+  // The next run, a wave further on, with the coins.
+  ASSERT_EQ(RunSim("--data-dir '" + data.string() + "' --seconds 1 --set tutorial.skip=true --set lane.start=true --state '" +
+                   second.string() + "'"),
+            0);
+  const auto b = ReadJson(second);
+  EXPECT_EQ(b["state"], "GamePlay");
+  EXPECT_EQ(b["lane"]["wave"], 1);
+  EXPECT_EQ(b["lane"]["highestWave"], 1);
+  EXPECT_TRUE(b["lane"]["battle"]["playing"].get<bool>());
+  EXPECT_EQ(b["currencies"]["Coin"], a["currencies"]["Coin"]);
+}
+
+}  // namespace

@@ -46,7 +46,15 @@ constexpr float kPeriod = 60;
 
 // ---- energy across a relaunch ----
 
+// The wall clock stands still while a test runs, so a slow start-up of the game (a loaded machine)
+// is not counted as time away; the time away is only what the test writes into the store.
+struct StillClock {
+  StillClock() { Korvel::Tool::Clock::Freeze(); }
+  ~StillClock() { Korvel::Tool::Clock::ResetOffset(); }
+};
+
 TEST(EnergyAcrossARelaunch, CountsExactlyTheTimeAwayFromTheQuit) {
+  StillClock still;
   struct Case {
     std::chrono::seconds away;
     int units;
@@ -72,6 +80,7 @@ TEST(EnergyAcrossARelaunch, CountsExactlyTheTimeAwayFromTheQuit) {
 }
 
 TEST(EnergyAcrossARelaunch, AFocusLossSavesTheMeterSoAKillRightAfterLosesNoTime) {
+  StillClock still;
   TempDir dir;
   auto run = std::make_unique<GameRun>(dir.path());
   SetUnits(3);
@@ -91,6 +100,7 @@ TEST(EnergyAcrossARelaunch, AFocusLossSavesTheMeterSoAKillRightAfterLosesNoTime)
 }
 
 TEST(EnergyAcrossARelaunch, ARefillEndsAtTheCapacityWhateverTheStoredTime) {
+  StillClock still;
   for (auto stale : {0s, 600s, 86400s}) {
     SCOPED_TRACE(std::to_string(stale.count()) + " s old");
     TempDir dir;

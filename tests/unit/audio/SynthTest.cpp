@@ -74,10 +74,11 @@ TEST(SoundRecipes, EverySoundIdHasOneRecipe) {
     ASSERT_TRUE(s) << s.error;
     EXPECT_TRUE(byId.emplace(s.id, name).second) << name << " and " << byId[s.id] << " share id " << s.id;
   }
-  // The game's effects are numbered 1..24 (0 is "no sound"); music starts at 1001 (1000 is none).
+  // The game's effects are numbered 1..24 (0 is "no sound"); music starts at 1001 (1000 is none):
+  // the main tune, then one per era of the lane campaign.
   for (int id = 1; id <= 24; ++id) EXPECT_TRUE(byId.count(id)) << "no recipe for effect " << id;
-  EXPECT_TRUE(byId.count(1001)) << "no recipe for the main music";
-  for (const auto& [id, name] : byId) EXPECT_TRUE((id >= 1 && id <= 24) || id == 1001) << name << " id " << id;
+  for (int id = 1001; id <= 1003; ++id) EXPECT_TRUE(byId.count(id)) << "no recipe for the music " << id;
+  for (const auto& [id, name] : byId) EXPECT_TRUE((id >= 1 && id <= 24) || (id >= 1001 && id <= 1003)) << name << " id " << id;
 }
 
 TEST(SoundRecipes, SoundsAreDistinct) {

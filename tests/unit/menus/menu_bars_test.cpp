@@ -119,11 +119,13 @@ TEST_F(MenuBarsTest, HeaderPanelsAndTitleFollowTheState) {
 TEST_F(MenuBarsTest, TheStartButtonOfTheMainPanelStartsTheLaneBattle) {
   GameManager::SetState(State::MainMenu);
   run.Advance(1.0 / 60.0);
+  // The lane's menu is no tab: every tab leads away from it, the arena's too.
+  ExpectOnlyDisabled(nullptr);
   run.Tap(menu().start_btn);
   EXPECT_EQ(GameManager::state, State::GamePlay);
   EXPECT_FALSE(menu().footer->activeSelf());
   // The tabs are not touched by the start.
-  ExpectOnlyDisabled(menu().mainMenu_btn);
+  ExpectOnlyDisabled(nullptr);
 }
 
 TEST_F(MenuBarsTest, TheGearOpensTheSettingsWithoutAStateChange) {
