@@ -190,8 +190,10 @@ void NakamaClient::Call(std::string method, std::string pathAndQuery, std::strin
     }
     req.headers.emplace_back("Authorization", "Bearer " + session_->token);
   }
+  std::string sentToken = auth == Auth::Session ? session_->token : std::string();
   http_.Send(std::move(req), [this, alive = alive_, method = std::move(method), path = std::move(pathAndQuery),
-                              body = std::move(body), auth, done = std::move(done), retried](HttpResponse r) mutable {
+                              body = std::move(body), auth, done = std::move(done), retried,
+                              sentToken = std::move(sentToken)](HttpResponse r) mutable {
     if (!*alive) return;  // the client went first: nothing of it may be touched
     NakamaResult<json> out;
     if (!r.error.empty()) {
@@ -219,6 +221,12 @@ void NakamaClient::Call(std::string method, std::string pathAndQuery, std::strin
       }
       // An expired or voided token: sign in again once, then the same call once more.
       if (r.status == 401 && auth == Auth::Session && !retried && !deviceId_.empty()) {
+        // A call sent before another call's sign-in came back already has a fresh token to use:
+        // one sign-in serves every call that met the void token, however their answers interleave.
+        if (session_ && session_->token != sentToken && reauthWaiters_.empty()) {
+          Call(std::move(method), std::move(path), std::move(body), auth, std::move(done), true);
+          return;
+        }
         Reauthenticate([this, method, path, body, auth, done, first = out](bool ok) mutable {
           if (!ok) {
             done(std::move(first));
