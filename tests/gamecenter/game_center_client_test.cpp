@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ClosedPort.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "engine/core/Log.h"
@@ -31,9 +32,12 @@ const bool kNoKeyring = [] {
   return true;
 }();
 
-std::vector<std::string> Args(const ServerProcess& server) {
-  return {"--set", "gameCenter.baseUrl=" + server.base() + "/gamecenter", "--set", "ads.house=false"};
+// The game-center client on, at this base address (test games have it off unless they say so).
+std::vector<std::string> At(const std::string& base) {
+  return {"--set", "gameCenter.enabled=true", "--set", "gameCenter.baseUrl=" + base + "/gamecenter", "--set",
+          "ads.house=false"};
 }
+std::vector<std::string> Args(const ServerProcess& server) { return At(server.base()); }
 
 // Frames until the condition holds (the replies come from another process), at most ~10 s.
 bool Until(MenuGame& run, const std::function<bool()>& done) {
@@ -42,6 +46,15 @@ bool Until(MenuGame& run, const std::function<bool()>& done) {
 }
 
 GameCenter& Center() { return *GameCenter::instance; }
+
+// Test games share this machine with other tests and with a playing game, whose server holds the
+// shipped settings' fixed port: a test game talks to a server only when its test names one.
+TEST(GameCenterClient, ATestGameTalksToNoServerUnlessItsTestNamesOne) {
+  TempDir dir;
+  MenuGame run(dir.path());
+  EXPECT_EQ(GameCenter::instance, nullptr);
+  EXPECT_EQ(run.scene().FindObjectOfType<AdController>(true), nullptr);
+}
 
 TEST(GameCenterClient, TheCupCountReachesTheServerAndComesBackInTheLeaderboard) {
   TempDir dir;
@@ -114,7 +127,8 @@ TEST(GameCenterClient, ATokenAnEarlierBuildLeftInThePreferencesMovesToTheSecretS
     auto prefs = engine::platform::PrefsStore::OpenInDataDir(dir.path());
     prefs->SetString(GameCenter::kTokenName, "old-token");
   }
-  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://127.0.0.1:9/gamecenter"});
+  ClosedPort nobody;
+  MenuGame run(dir.path(), At(nobody.base()));
   EXPECT_TRUE(Center().IsRegister());
   EXPECT_EQ(GameServices::Get().player->RawString(GameCenter::kTokenName).value_or(""), "") << "no longer in the clear";
   EXPECT_EQ(GameServices::Get().secrets->Get(GameCenter::kTokenName), std::optional<std::string>("old-token"));
@@ -123,7 +137,7 @@ TEST(GameCenterClient, ATokenAnEarlierBuildLeftInThePreferencesMovesToTheSecretS
 TEST(GameCenterClient, PlainHttpToAnotherMachineIsNeverSent) {
   TempDir dir;
   engine::log::Capture log;
-  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://192.0.2.1/gamecenter"});
+  MenuGame run(dir.path(), At("http://192.0.2.1"));
   Center().SendScore(5, GameCenter::ScoreType::score_1);
   Center().ShowLeaderBord(5, GameCenter::ScoreType::score_1);
   run.Advance(0.5);
@@ -133,7 +147,8 @@ TEST(GameCenterClient, PlainHttpToAnotherMachineIsNeverSent) {
 
 TEST(GameCenterClient, AHighScoreOutsideEveryLeagueAsksForNothing) {
   TempDir dir;
-  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://127.0.0.1:9/gamecenter"});
+  ClosedPort nobody;
+  MenuGame run(dir.path(), At(nobody.base()));
   const int before = Center().requestsSent();
   Center().ShowLeaderBord(-5, GameCenter::ScoreType::score_1);
   EXPECT_EQ(Center().leage, nullptr);
@@ -196,7 +211,8 @@ TEST(CrossPromotion, UnusableEntriesAreLeftOutAndAnEmptyListShowsNothing) {
   EXPECT_EQ(apps[0].Name, "ok");
 
   TempDir dir;
-  MenuGame run(dir.path(), {"--set", "gameCenter.baseUrl=http://127.0.0.1:9/gamecenter"});
+  ClosedPort nobody;
+  MenuGame run(dir.path(), At(nobody.base()));
   auto* promo = run.scene().FindObjectOfType<AdController>(true);
   promo->nowAds.clear();
   EXPECT_FALSE(promo->ADShowing());
