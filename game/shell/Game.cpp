@@ -1,6 +1,8 @@
 #include "game/shell/Game.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
@@ -362,11 +364,18 @@ void Game::BuildOnline() {
       return !t || t->tutorials.empty() || t->state >= static_cast<int>(t->tutorials.size()) - 1;
     };
   // The cup count is the player's score on the service; each change is sent (the latest wins).
+  // The change event carries what the counter shows, which leaves out cups still flying to it
+  // (and fires again as each piece lands): the score is the count the player owns, sent when
+  // that count changes.
   if (auto* cm = CurrencyManager::Instance())
     if (auto* cup = cm->GetCurrency(static_cast<int>(SpecialData::NameCurrency::Cup)))
-      cup->AddAction(engine::Delegate<void(BigDouble)>([cups](BigDouble) {
-        // The count as it stands now, whatever the event carries.
-        if (auto* gc = GameCenter::instance) gc->SendScore(std::max<std::int64_t>(0, cups()), GameCenter::ScoreType::score_1);
+      cup->AddAction(engine::Delegate<void(BigDouble)>([cups, sent = std::make_shared<std::optional<std::int64_t>>()](BigDouble) {
+        const std::int64_t owned = std::max<std::int64_t>(0, cups());
+        if (*sent == owned) return;
+        if (auto* gc = GameCenter::instance) {
+          gc->SendScore(owned, GameCenter::ScoreType::score_1);
+          *sent = owned;
+        }
       }));
   // The settings page opens the leaderboard and shows the version.
   auto& ui = SceneUi::Get();

@@ -89,6 +89,45 @@ TEST(GameCenterClient, TheCupCountReachesTheServerAndComesBackInTheLeaderboard) 
   EXPECT_FALSE(board->rows[2]->gameObject().activeSelf()) << "rows beyond the answer stay hidden";
 }
 
+// Cups won in a battle fly to their counter, and the change event carries what the counter shows
+// (without the cups still on their way). The score is what the player owns, from the moment the
+// cups are credited, and sent once, not again as each piece lands.
+TEST(GameCenterClient, CupsStillFlyingToTheirCounterAreInTheScoreAtOnce) {
+  TempDir dir;
+  ServerProcess server({dir.path() / "server", {}, {}, 0});
+  MenuGame run(dir.path() / "player", Args(server));
+  ASSERT_TRUE(Until(run, [] { return Center().IsRegister(); }));
+  engine::log::Capture log;
+  const int cup = static_cast<int>(SpecialData::NameCurrency::Cup);
+  CurrencyManager::Instance()->AddCurrency(CurrencyManager::CurrencyNeeded{cup, BigDouble(30)}, engine::Vec3{0, 0, 0},
+                                           "Test", "Cups", 5);
+  ASSERT_GT(CurrencyManager::Instance()->GetCurrency(cup)->inFlight, BigDouble::Zero) << "the cups are flying";
+  std::vector<std::string> sent;
+  auto scores = [&] {
+    sent.clear();
+    for (auto& l : log.lines())
+      if (l.find("Score : ") != std::string::npos) sent.push_back(l.substr(l.find("Score : ")));
+    return sent;
+  };
+  EXPECT_EQ(scores(), std::vector<std::string>{"Score : 30"});
+  run.Advance(10);  // every piece has landed
+  ASSERT_EQ(CurrencyManager::Instance()->GetCurrency(cup)->inFlight, BigDouble::Zero);
+  EXPECT_EQ(scores(), std::vector<std::string>{"Score : 30"});
+
+  Wire login = Send(server.port(), "POST", "/gamecenter/auth/login/guest", R"({"device_id":"rival","game_id":2})");
+  const std::string rival = "Bearer " + login.json()["data"]["access_token"].get<std::string>();
+  std::string last;
+  ASSERT_TRUE(Until(run, [&] {
+    Wire w = Send(server.port(), "GET", "/gamecenter/games/leader-boards?game_id=2&count=10&order_by_key=score_1&league=Bronze", "", rival);
+    last = w.body;
+    if (w.status != 200) return false;
+    const auto reply = w.json();
+    for (auto& row : reply["data"]["league"])
+      if (row.value("score_1", -1) == 30) return true;
+    return false;
+  })) << "the server holds the count the player owns: " << last;
+}
+
 TEST(GameCenterClient, ATokenTheServerNoLongerTakesSignsInAgainOnceAndTheTokenStaysSecret) {
   TempDir dir;
   auto player = dir.path() / "player";
