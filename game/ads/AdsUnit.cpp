@@ -65,8 +65,11 @@ void AdsUnit::ShowVideo() {
 }
 
 void AdsUnit::SetPending(bool on) {
+  const bool was = waiting_;
   pending_ = on;
+  waiting_ = on;
   if (button) button->interactable = !on;
+  if (was != on && onPending) onPending(on);
 }
 
 void AdsUnit::Success() {
@@ -98,6 +101,9 @@ nlohmann::json AdsUnit::Snapshot() {
           {"saveDay", saveDay},
           {"offered", gameObject().activeInHierarchy()},
           {"pending", pending_},
-          {"reward", {{"currency", SpecialData::NameOf(reward.type)}, {"count", reward.count.ToString()}}},
+          {"reward",
+           {{"currency", reward.type >= 0 && reward.type < SpecialData::kCurrencyCount ? nlohmann::json(SpecialData::NameOf(reward.type))
+                                                                                      : nlohmann::json(nullptr)},
+            {"count", reward.count.ToString()}}},
           {"shown", Shower_txt ? Shower_txt->text : std::string()}};
 }

@@ -22,7 +22,10 @@ public:
   engine::ui::Text* count_txt = nullptr;   // uses left, "left/max" (optional)
   engine::ui::Button* button = nullptr;
   bool autoInit = false;  // pays its own reward and offers itself again until maxShow
-  CurrencyManager::CurrencyNeeded reward;
+  CurrencyManager::CurrencyNeeded reward;  // a type outside the currencies: a reward of the screen's own
+  // Told when this unit's video request goes out and when it is over (watched, closed or failed):
+  // a screen whose play the video covers holds it meanwhile.
+  std::function<void(bool pending)> onPending;
 
   // The unit's name in save keys and analytics: the object's name.
   const std::string& unitName() const { return gameObject().name; }
@@ -53,5 +56,6 @@ private:
   void Created();
   void ShowCount();
   bool created_ = false;
-  bool pending_ = false;
+  bool pending_ = false;  // the button waits (cleared by a paying video before the request ends)
+  bool waiting_ = false;  // the request is out, as onPending was told
 };

@@ -47,8 +47,8 @@ std::string UiText(const std::string& key) {
   return key;
 }
 
-// The billboard's seven objects, named as the network looks them up, along the bottom of the
-// opponent view (where the footer is hidden).
+// The billboard's seven objects, named as the network looks them up, on the grass between the
+// lane battle's top row and the lane, where no soldier walks and no button sits.
 AdsBanner* BuildBillboard(engine::Scene& scene, const AdsContent& content) {
   auto& layers = SceneUi::Get();
   if (!layers.screens) return nullptr;
@@ -58,7 +58,7 @@ AdsBanner* BuildBillboard(engine::Scene& scene, const AdsContent& content) {
   auto* billboard = holder->AddComponent<AdsBanner>();
   billboard->ZoneID = Zone("native");
   billboard->states = StatesOf(content.billboardStates);
-  auto* view = b.Image(holder, Place::At({0.5f, 1}, {1030, 190}, {0, -14}),
+  auto* view = b.Image(holder, Place::At({0.5f, 0}, {1030, 190}, {0, 378}),
                        SceneUi::SpriteOr("ui/panel_rounded", "ui/white_square"), Color::FromHex("#fff6e0"), "Billboard");
   billboard->view = &view->gameObject();
   auto* icon = b.Image(view, Place::At({1, 0.5f}, {150, 150}, {-20, 0}), {}, Color::White(), "Icon_Bilbord");
@@ -77,6 +77,8 @@ AdsBanner* BuildBillboard(engine::Scene& scene, const AdsContent& content) {
                        "Description_Bilbord");
   desc->color = ink;
   desc->outline = false;
+  desc->bestFit = true;  // a long creative's text shrinks rather than runs into the advertiser line
+  desc->minSize = 18;
   auto* adv = b.Label(view, Place::Fill(engine::ui::Padding{300, 370, 148, 6}), "", 24, TextAnchor::MiddleRight,
                       "Advertiser_Bilbord");
   adv->color = Color::FromHex("#8a7f6a");
