@@ -232,6 +232,8 @@ TEST(Scripted, AFailedBannerIsAskedForAgainAfterAWaitThatDoubles) {
 TEST(Scripted, TheBillboardIsReleasedWhenAdsTurnOffAndALateAnswerIsReleasedUnseen) {
   ScriptedGame g;
   GameState::SetState(GameManagerState::Selecenemy_Merge);
+  EXPECT_EQ(g.net.Count("native"), 0) << "the billboard belongs to the lane battle";
+  GameState::SetState(GameManagerState::GamePlay);
   ASSERT_EQ(g.net.Count("native"), 1);
   g.net.Last("native").done.onSuccess("n1");
   EXPECT_EQ(g.net.shownNatives, std::vector<std::string>{"n1"});
@@ -245,6 +247,12 @@ TEST(Scripted, TheBillboardIsReleasedWhenAdsTurnOffAndALateAnswerIsReleasedUnsee
   late.onSuccess("n2");
   EXPECT_EQ(g.net.shownNatives, std::vector<std::string>{"n1"});
   EXPECT_EQ(g.net.destroyedNatives, (std::vector<std::string>{"n1", "n2"}));
+
+  Take(NameCurrency::Ads, 1);
+  ASSERT_EQ(g.net.Count("native"), 3);
+  g.net.Last("native").done.onSuccess("n3");
+  GameState::SetState(GameManagerState::MainMenu);
+  EXPECT_EQ(g.net.destroyedNatives, (std::vector<std::string>{"n1", "n2", "n3"})) << "it leaves with the battle";
 }
 
 struct EveryCase {
