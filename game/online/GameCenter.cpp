@@ -189,12 +189,13 @@ void GameCenter::Send(Call call, const std::string& token) {
   req.body = call.body;
   ++sent_;
   auto alive = lifeToken();
-  http->Send(std::move(req), [this, alive, call](engine::net::HttpResponse r) mutable {
+  http->Send(std::move(req), [this, alive, call, token](engine::net::HttpResponse r) mutable {
     if (!*alive) return;
     if (r.status == 401 && !call.retried) {
-      // The token is no longer taken (a new server, an expiry): sign in again, once.
+      // The token is no longer taken (a new server, an expiry): sign in again, once. A call sent
+      // before another call's sign-in came back uses the token that sign-in brought.
       call.retried = true;
-      SetToken("");
+      if (auto now = Token(); now && *now == token) SetToken("");
       Authorised(std::move(call));
       return;
     }

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <httplib.h>
+
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "ClosedPort.h"
 #include "ServerProcess.h"
@@ -158,6 +163,68 @@ TEST(GameCenterClient, ATokenTheServerNoLongerTakesSignsInAgainOnceAndTheTokenSt
   run.Advance(1);  // every other call of the start (the app list) has its answer too
   EXPECT_EQ(Center().signIns(), 1) << "refused once, signed in again once, for every call waiting";
   EXPECT_NE(*GameServices::Get().secrets->Get(GameCenter::kTokenName), firstToken);
+}
+
+// Two calls go out with a token the service no longer takes; the second one's refusal comes back
+// only after the first one has signed in again and been answered. The second call uses the new
+// token: it neither clears it nor signs in a second time.
+TEST(GameCenterClient, ARefusalThatComesBackAfterAnotherCallsSignInUsesItsToken) {
+  std::mutex m;
+  std::condition_variable cv;
+  int signIns = 0, refused = 0;
+  bool freshSeen = false;
+  httplib::Server stub;
+  auto handle = [&](const httplib::Request& req, httplib::Response& res) {
+    std::unique_lock lock(m);
+    if (req.path == "/gamecenter/auth/login/guest") {
+      ++signIns;
+      res.set_content(R"({"status":"successful","data":{"access_token":"new-token"}})", "application/json");
+      return;
+    }
+    if (req.get_header_value("Authorization") == "Bearer new-token") {
+      freshSeen = true;
+      cv.notify_all();
+      res.set_content(R"({"status":"successful","data":[]})", "application/json");
+      return;
+    }
+    if (req.get_header_value("Authorization").empty()) {  // the version text asks without a token
+      res.set_content(R"({"status":"successful","data":{}})", "application/json");
+      return;
+    }
+    if (refused++ > 0) cv.wait_for(lock, std::chrono::seconds(10), [&] { return freshSeen; });
+    res.status = 401;
+    res.set_content(R"({"status":"failed"})", "application/json");
+  };
+  stub.Get(".*", handle);
+  stub.Put(".*", handle);
+  stub.Post(".*", handle);
+  const int port = stub.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { stub.listen_after_bind(); });
+  struct Stop {
+    httplib::Server& s;
+    std::thread& t;
+    ~Stop() {
+      s.stop();
+      t.join();
+    }
+  } stop{stub, serving};
+
+  TempDir dir;
+  {
+    auto prefs = engine::platform::PrefsStore::OpenInDataDir(dir.path());
+    prefs->SetString(GameCenter::kTokenName, "old-token");  // signed in by an earlier run
+  }
+  MenuGame run(dir.path(), At("http://127.0.0.1:" + std::to_string(port)));
+  Center().SendScore(42, GameCenter::ScoreType::score_1);  // beside the start's app list
+  ASSERT_TRUE(Until(run, [&] {
+    std::lock_guard lock(m);
+    return refused >= 2 && Center().Snapshot()["lastScore"] == "score saved";
+  }));
+  run.Advance(1);
+  std::lock_guard lock(m);
+  EXPECT_EQ(signIns, 1);
+  EXPECT_EQ(Center().signIns(), 1);
+  EXPECT_EQ(GameServices::Get().secrets->Get(GameCenter::kTokenName), std::optional<std::string>("new-token"));
 }
 
 TEST(GameCenterClient, ATokenAnEarlierBuildLeftInThePreferencesMovesToTheSecretStore) {
