@@ -191,6 +191,7 @@ void GameCenter::Send(Call call, const std::string& token) {
   auto alive = lifeToken();
   http->Send(std::move(req), [this, alive, call, token](engine::net::HttpResponse r) mutable {
     if (!*alive) return;
+    if (r.status == 401) ++tokenRefusals_;
     if (r.status == 401 && !call.retried) {
       // The token is no longer taken (a new server, an expiry): sign in again, once. A call sent
       // before another call's sign-in came back uses the token that sign-in brought.

@@ -103,6 +103,7 @@ public:
 
   int requestsSent() const { return sent_; }
   int signIns() const { return signIns_; }
+  int tokenRefusals() const { return tokenRefusals_; }  // calls answered 401 for their token
   nlohmann::json Snapshot();
 
 protected:
@@ -133,5 +134,6 @@ private:
   bool refused_ = false;
   int sent_ = 0;
   int signIns_ = 0;
+  int tokenRefusals_ = 0;
   std::string lastStatus_;
 };

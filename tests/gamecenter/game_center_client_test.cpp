@@ -157,11 +157,13 @@ TEST(GameCenterClient, ATokenTheServerNoLongerTakesSignsInAgainOnceAndTheTokenSt
   ServerProcess server({dir.path() / "server-b", {}, {}, port});
   ASSERT_TRUE(server.running());
   MenuGame run(player, Args(server));
-  EXPECT_EQ(Center().signIns(), 0) << "a stored token is used as it is";
   Center().SendScore(42, GameCenter::ScoreType::score_1);
   ASSERT_TRUE(Until(run, [] { return Center().Snapshot()["lastScore"] == "score saved"; }));
   run.Advance(1);  // every other call of the start (the app list) has its answer too
-  EXPECT_EQ(Center().signIns(), 1) << "refused once, signed in again once, for every call waiting";
+  // (The app list's refusal may come back while the game is still starting, so the sign-in is
+  // counted at the end.)
+  EXPECT_GE(Center().tokenRefusals(), 1) << "the stored token was used as it is";
+  EXPECT_EQ(Center().signIns(), 1) << "refused, signed in again once, for every call waiting";
   EXPECT_NE(*GameServices::Get().secrets->Get(GameCenter::kTokenName), firstToken);
 }
 
@@ -191,7 +193,14 @@ TEST(GameCenterClient, ARefusalThatComesBackAfterAnotherCallsSignInUsesItsToken)
       res.set_content(R"({"status":"successful","data":{}})", "application/json");
       return;
     }
-    if (refused++ > 0) cv.wait_for(lock, std::chrono::seconds(10), [&] { return freshSeen; });
+    // Both calls are out with the old token before the first refusal goes back; the second
+    // refusal waits until the first call has come again with the new token.
+    const int me = ++refused;
+    cv.notify_all();
+    if (me == 1)
+      cv.wait_for(lock, std::chrono::seconds(10), [&] { return refused >= 2; });
+    else
+      cv.wait_for(lock, std::chrono::seconds(10), [&] { return freshSeen; });
     res.status = 401;
     res.set_content(R"({"status":"failed"})", "application/json");
   };
@@ -222,6 +231,7 @@ TEST(GameCenterClient, ARefusalThatComesBackAfterAnotherCallsSignInUsesItsToken)
   }));
   run.Advance(1);
   std::lock_guard lock(m);
+  EXPECT_EQ(refused, 2);
   EXPECT_EQ(signIns, 1);
   EXPECT_EQ(Center().signIns(), 1);
   EXPECT_EQ(GameServices::Get().secrets->Get(GameCenter::kTokenName), std::optional<std::string>("new-token"));
