@@ -460,6 +460,7 @@ nlohmann::json LaneSnapshot() {
     nlohmann::json b;
     b["playing"] = GameManager::playing && !GameManager::merge;
     b["paused"] = level->paused();
+    b["heldForVideo"] = level->heldForVideo();
     b["outcome"] = level->lastOutcome;
     b["resultOpen"] = level->resultOpen();
     b["collected"] = level->totalReward.ToString();
