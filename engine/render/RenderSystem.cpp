@@ -1,7 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+
+#include "engine/core/Recycling.h"
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -22,8 +24,9 @@ struct SortLevel {
   auto operator<=>(const SortLevel&) const = default;
 };
 
+// A sprite of the frame: its command and where its key's levels stand in the frame's list of levels.
 struct Entry {
-  std::vector<SortLevel> key;
+  std::uint32_t from, count;
   DrawCommand command;
 };
 
@@ -59,26 +62,58 @@ void RenderSystem::RemoveProducer(int handle) {
 }
 
 void RenderSystem::CollectSprites(Scene& scene, DrawList& list) {
-  std::vector<Entry> entries;
-  std::unordered_map<const void*, size_t> ids;
-  auto idOf = [&](const void* p) { return ids.emplace(p, ids.size()).first->second; };
-  std::vector<SortingGroup*> chain;
-  for (SpriteRenderer* r : scene.FindObjectsOfType<SpriteRenderer>()) {
+  // Each sprite's key is the sorting groups it sits in, outermost first, then itself; every level
+  // carries the index at which the frame first met that group or sprite. All lists are kept
+  // between frames, so building a frame's sprites takes nothing from the heap.
+  static KeptList<Entry> entryList;
+  static KeptList<SortLevel> levelList;
+  static KeptList<std::uint32_t> orderList;
+  static KeptList<SortingGroup*> chainList;
+  static std::uint64_t pass = 0;
+  KeptList<Entry>::Lease entries(entryList);
+  KeptList<SortLevel>::Lease levels(levelList);
+  KeptList<std::uint32_t>::Lease order(orderList);
+  KeptList<SortingGroup*>::Lease chain(chainList);
+  const std::uint64_t thisPass = ++pass;
+  size_t nextId = 0;
+  auto idOf = [&](SortingGroup* g) {
+    if (g->sortPass_ != thisPass) {
+      g->sortPass_ = thisPass;
+      g->sortId_ = nextId++;
+    }
+    return g->sortId_;
+  };
+  scene.ForEachObjectOfType<SpriteRenderer>([&](SpriteRenderer* r) {
     Entry e;
-    if (!r->BuildCommand(e.command)) continue;
-    chain.clear();
-    for (Transform* t = &r->transform(); t; t = t->parent())
-      for (SortingGroup* g : t->gameObject().GetComponents<SortingGroup>())
-        if (g->enabled()) chain.push_back(g);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) e.key.push_back({(*it)->sortingLayer, (*it)->sortingOrder, idOf(*it)});
-    e.key.push_back({r->sortingLayer, r->sortingOrder, idOf(r)});
+    if (!r->BuildCommand(e.command)) return;
+    chain->clear();
+    for (Transform* t = &r->transform(); t; t = t->parent()) {
+      GameObject& o = t->gameObject();
+      if (!o.GetComponent<SortingGroup>()) continue;  // most objects have none: asked once, kept
+      for (auto& c : o.components())
+        if (auto* g = c->destroyed() ? nullptr : dynamic_cast<SortingGroup*>(c.get()); g && g->enabled())
+          chain->push_back(g);
+    }
+    e.from = static_cast<std::uint32_t>(levels->size());
+    for (auto it = chain->rbegin(); it != chain->rend(); ++it)
+      levels->push_back({(*it)->sortingLayer, (*it)->sortingOrder, idOf(*it)});
+    levels->push_back({r->sortingLayer, r->sortingOrder, nextId++});
+    e.count = static_cast<std::uint32_t>(levels->size()) - e.from;
     // The outermost level decides where the block sits among everything else in the list.
-    e.command.sortingLayer = e.key.front().layer;
-    e.command.sortingOrder = e.key.front().order;
-    entries.push_back(std::move(e));
-  }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  for (Entry& e : entries) list.Add(e.command);
+    e.command.sortingLayer = (*levels)[e.from].layer;
+    e.command.sortingOrder = (*levels)[e.from].order;
+    entries->push_back(e);
+  });
+  // Every key ends in its own sprite's index, so no two are equal: the plain sort gives the
+  // order a stable one would, without a buffer of its own.
+  for (std::uint32_t i = 0; i < entries->size(); ++i) order->push_back(i);
+  const SortLevel* lv = levels->data();
+  std::sort(order->begin(), order->end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Entry& x = (*entries)[a];
+    const Entry& y = (*entries)[b];
+    return std::lexicographical_compare(lv + x.from, lv + x.from + x.count, lv + y.from, lv + y.from + y.count);
+  });
+  for (std::uint32_t i : *order) list.Add((*entries)[i].command);
 }
 
 CameraView RenderSystem::CurrentView() const {

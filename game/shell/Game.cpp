@@ -33,27 +33,34 @@
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
 #include "game/battle/LevelManager.h"
+#include "game/battle/LaneCampaign.h"
 #include "game/battle/TapRecognizer.h"
+#include "game/cards/CardController.h"
+#include "game/cards/CardScreens.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
+#include "game/merge/MergePanel.h"
 #include "game/merge/MergeScreens.h"
 #include "game/online/Analytics.h"
 #include "game/online/GameCenterUi.h"
 #include "game/online/PlayerData.h"
+#include "game/online/Rate.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/progress/TimeLineManager.h"
+#include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LaneBot.h"
 #include "game/shell/LaneBuild.h"
 #include "game/shell/Menus.h"
+#include "game/shell/RewardScreens.h"
 
 #ifndef LASHKAR_CONTENT_DIR
 #define LASHKAR_CONTENT_DIR "content"
@@ -83,6 +90,8 @@ Game::~Game() {
   if (ui_) scene_.RemoveSystem(ui_.get());
   auto& s = GameServices::Get();
   s = GameServices{};
+  // Whatever runs after this game (another game, a battle run) must not send to its freed sink.
+  if (analytics_ && &Analytics::Instance() == analytics_.get()) Analytics::SetInstance(nullptr);
   if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
 }
 
@@ -98,6 +107,9 @@ void Game::ResetStatics() {
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
   TapRecognizer::ResetStatics();
+  CardController::ResetStatics();
+  Achievement::ResetStatics();
+  Spiner::Instance = nullptr;
   PlayerEvents::Reset();
   AdsController::ResetStatics();
   GameCenter::instance = nullptr;
@@ -287,6 +299,8 @@ void Game::BuildScene() {
   // Content is read before any object exists, so a bad file stops the start-up cleanly.
   CurrencyData currencies = CurrencyData::Load(contentDir);
   auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
+  CardContent cardContent = CardContent::Load(options_.contentDir);
+  RewardContent rewardContent = RewardContent::Load(options_.contentDir);
 
   auto* soundObj = scene.CreateObject("SoundController");
   soundObj->AddComponent<SoundController>(std::move(sounds));
@@ -313,6 +327,20 @@ void Game::BuildScene() {
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
   BuildLane(scene, options_.contentDir);
+  // The cards, the missions and the rating prompt are controllers the manager finds and starts.
+  BuildCardScreens(scene, std::move(cardContent));
+  // Other players read the multipliers from the arena's profile.
+  CardController::publish = [](float damage, float hp) {
+    if (auto* m = MergeManager::Instance) m->profile.SetDamageHp(damage, hp);
+  };
+  // The lane's soldiers are born with the card multipliers too.
+  LaneCards::provider = [] { return LaneCards::Multipliers{CardController::hp, CardController::damage}; };
+  // Mission targets grow with the current era's stage.
+  DailyMission::stageIndex = [] {
+    auto* eras = GameManager::timeLine.get();
+    return eras && !eras->times.empty() ? eras->now().indexStage.GetInt() : 0;
+  };
+  const RewardScreens rewards = BuildRewardScreens(scene, std::move(rewardContent));
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
@@ -329,7 +357,8 @@ void Game::BuildScene() {
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
-  if (arena) BuildMergeScreens(scene, *arena);
+  MergePanel* panel = arena ? BuildMergeScreens(scene, *arena) : nullptr;
+  BuildRewardButtons(scene, rewards, panel && panel->root ? &panel->root->transform : nullptr);
   BuildAds(scene, options_.contentDir);
   // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,
   // lane.close=false to leave the result screen open).
@@ -437,5 +466,10 @@ nlohmann::json Game::Snapshot() const {
   j["ads"] = AdsSnapshot(scene_);
   if (auto* gc = GameCenter::instance) j["gameCenter"] = gc->Snapshot();
   if (auto* promo = scene_.FindObjectOfType<AdController>(true)) j["promo"] = promo->Snapshot();
+  if (auto* c = GameManager::card.get()) j["cards"] = c->Snapshot();
+  if (auto* w = Spiner::Instance) j["wheel"] = w->Snapshot();
+  if (auto* d = GameManager::dailyMission.get()) j["missions"] = d->Snapshot();
+  if (auto* a = Achievement::Instance()) j["achievements"] = a->Snapshot();
+  if (auto* r = GameManager::rate.get()) j["rate"] = r->Snapshot();
   return j;
 }

@@ -14,8 +14,9 @@ void FinishTutorial() {
   }
 }
 
-GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed, bool freshPlayer)
-    : dataDir_(dataDir), seed_(seed), freshPlayer_(freshPlayer) {
+GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed, bool freshPlayer,
+                 std::filesystem::path contentDir)
+    : dataDir_(dataDir), seed_(seed), freshPlayer_(freshPlayer), contentDir_(std::move(contentDir)) {
   Restart();
 }
 
@@ -34,7 +35,7 @@ void GameRun::Restart(const std::function<void()>& whileClosed) {
   GameOptions o;
   o.dataDir = dataDir_;
   o.seed = seed_;
-  o.contentDir = LASHKAR_SOURCE_DIR "/content";
+  o.contentDir = contentDir_.empty() ? std::filesystem::path(LASHKAR_SOURCE_DIR "/content") : contentDir_;
   o.assetDir = LASHKAR_BINARY_DIR;
   game_ = std::make_unique<Game>(o);
   if (!game_->Boot()) throw std::runtime_error("the game did not boot");

@@ -13,7 +13,9 @@ class GameRun {
 public:
   // A returning player by default: the tutorial is over, so no step blocks a button. A fresh
   // player (tutorial tests, the new-player scenario) starts where the game puts a newcomer.
-  explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false);
+  // contentDir empty: the game's own content.
+  explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false,
+                   std::filesystem::path contentDir = {});
   ~GameRun();
   Game& game() { return *game_; }
   engine::Scene& scene() { return game_->scene(); }
@@ -30,5 +32,6 @@ private:
   std::filesystem::path dataDir_;
   std::uint64_t seed_;
   bool freshPlayer_;
+  std::filesystem::path contentDir_;
   std::unique_ptr<Game> game_;
 };
