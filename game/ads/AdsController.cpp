@@ -277,6 +277,10 @@ nlohmann::json AdsController::Snapshot() const {
                  {"failures", bannerFailures_},
                  {"retryIn", bannerRetryIn_}};
   j["videoPending"] = video_.has_value();
+  if (video_) {
+    auto* u = video_->unit.get();
+    j["video"] = {{"zone", video_->zone}, {"offer", u ? u->unitName() : std::string()}, {"shown", video_->shown}};
+  }
   return j;
 }
 

@@ -13,6 +13,7 @@
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/economy/EnergySystem.h"
+#include "game/economy/Spiner.h"
 #include "game/presentation/LanguageController.h"
 
 using engine::Color;
@@ -144,6 +145,12 @@ AdsParts BuildAds(engine::Scene& scene, const std::filesystem::path& contentDir)
   for (auto* unit : scene.FindObjectsOfType<AdsUnit>(true)) ConfigureAdsUnit(*unit, content);
   if (auto* energy = GameState::energySystem.get())
     if (energy->panel) parts.energyOffer = BuildEnergyOffer(scene, *energy->panel, content);
+
+  // The wheel's video spin goes through the video wrapper: the ad controller's rewarded video, or
+  // the spin at once when there is no controller.
+  Spiner::showVideo = [zone = Zone("Wheel_Video")](std::function<void()> onReward, std::function<void()> onClose) {
+    Korvel::system::Ads::Ads_Video::ShowVideo(zone, std::move(onReward), onClose, onClose);
+  };
 
   if (!settings.GetBool("ads.house", true)) {
     engine::log::Info("Ads: the house network is off; offers pay at once");

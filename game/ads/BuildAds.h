@@ -1,7 +1,8 @@
 #pragma once
 // Puts the ads into the game: the ad controller with the house network behind it (unless the
 // setting "ads.house" is false: then there is no ad controller, and every offer pays at once),
-// the native billboard, the interstitial trigger, the energy page's video refill, and the limits,
+// the native billboard, the interstitial trigger, the energy page's video refill, the wheel's
+// video spin (zone ads.zones.Wheel_Video), and the limits,
 // rewards and zone ids of every offer already in the scene (found by their object names).
 // Settings: ads.house, ads.answer (player | watched | skipped | failed), ads.failBanners,
 // ads.zones.<banner | native | interstitial | offer name>.

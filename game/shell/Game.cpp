@@ -110,6 +110,7 @@ void Game::ResetStatics() {
   CardController::ResetStatics();
   Achievement::ResetStatics();
   Spiner::Instance = nullptr;
+  Spiner::showVideo = nullptr;
   PlayerEvents::Reset();
   AdsController::ResetStatics();
   GameCenter::instance = nullptr;
