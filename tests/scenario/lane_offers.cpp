@@ -80,6 +80,7 @@ struct AnswerCase {
   bool adFree;
   bool paid;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 class LaneOfferAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(LaneOfferAnswer, OnlyAWatchedVideoOrTheAdFreeCurrencyGivesTheFood) {

@@ -82,6 +82,7 @@ struct StoredDayCase {
   std::function<int(int today)> day;
   int countAfterRestart;
 };
+void PrintTo(const StoredDayCase& c, std::ostream* os) { *os << c.name; }
 class StoredDay : public ::testing::TestWithParam<StoredDayCase> {};
 
 TEST_P(StoredDay, DecidesTheCountAfterARestart) {

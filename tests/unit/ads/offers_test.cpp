@@ -72,6 +72,7 @@ struct AnswerCase {
   const char* answer;
   bool paid;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.answer; }
 class HouseAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(HouseAnswer, DecidesWhetherTheOfferPays) {
@@ -259,6 +260,7 @@ struct EveryCase {
   int numberofShow;
   std::vector<int> shownAt;  // triggers (1-based) that request an interstitial
 };
+void PrintTo(const EveryCase& c, std::ostream* os) { *os << "every " << c.numberofShow; }
 class Interstitial : public ::testing::TestWithParam<EveryCase> {};
 
 TEST_P(Interstitial, ShowsOnEveryNthTrigger) {

@@ -37,6 +37,7 @@ struct AnswerCase {
   const char* answer;
   bool shown, spun;  // the clip comes on screen; the wheel spins
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.answer; }
 class WheelHouseAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(WheelHouseAnswer, TheVideoSpinPlaysTheHouseClipAndSpinsOnlyWhenItWasWatched) {
