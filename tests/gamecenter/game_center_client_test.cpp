@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -45,8 +46,14 @@ std::vector<std::string> At(const std::string& base) {
 std::vector<std::string> Args(const ServerProcess& server) { return At(server.base()); }
 
 // Frames until the condition holds (the replies come from another process), at most ~10 s.
+// Frames until `done`, waiting for the server between them: a headless frame takes a fraction of a
+// millisecond, so frames alone would give a reply on loopback no time at all under load. At most
+// 2000 frames (half a minute of game time) and ten seconds.
 bool Until(MenuGame& run, const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) run.Advance(1.0 / 60.0);
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    run.Advance(1.0 / 60.0);
+    if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   return done();
 }
 

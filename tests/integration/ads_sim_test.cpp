@@ -1,6 +1,7 @@
 // The ads seen from outside, through lashkar-sim processes played by taps: the wheel's video spin
 // answered as watched, skipped or failed by a setting (or with no ad controller at all), what the
-// state snapshot shows of it, and the spin's use kept across a restart.
+// state snapshot shows of it, and the spin's use kept across a restart; the lane battle's food
+// offer with its count and limit in the snapshot, the day's count kept by the next process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,5 +102,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, WheelVideoProgram,
                                            VideoCase{"failed", "ads.answer=failed", false},
                                            VideoCase{"noAdController", "ads.house=false", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct OfferCase {
+  const char* answer;
+  int count;  // the offer's uses after the battle
+};
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.answer; }
+class FoodOfferProgram : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(FoodOfferProgram, TheSnapshotShowsTheOffersCountAndLimitAndTheNextProcessKeepsTheDaysCount) {
+  const auto c = GetParam();
+  TempDir dir;
+  const std::string data = "--data-dir '" + (dir.path() / "player").string() + "' --set tutorial.skip=true ";
+  // The lane tab, its battle, the start, then the food offer in the battle's HUD.
+  const auto input = dir.path() / "food.jsonl";
+  WriteTaps(input, {{1.0, {900, 275}}, {1.6, {540, 1556}}, {5.0, {540, 1727}}, {7.0, {874, 1411}}});
+  const auto battle = dir.path() / "battle.json", after = dir.path() / "after.json";
+  ASSERT_EQ(RunSim(data + "--set ads.answer=" + c.answer + " --seconds 14 --input '" + input.string() + "' --state '" +
+                   battle.string() + "'"),
+            0);
+  const auto offer = ReadJson(battle)["ads"]["offers"]["ExtraFood_Video"];
+  ASSERT_TRUE(offer.is_object()) << ReadJson(battle)["ads"].dump();
+  EXPECT_EQ(offer["maxShow"], 5);
+  EXPECT_EQ(offer["count"], c.count);
+  EXPECT_EQ(offer["left"], 5 - c.count);
+  EXPECT_EQ(offer["offered"], c.count == 0) << "a paid offer is gone for this battle";
+  EXPECT_FALSE(offer["pending"].get<bool>());
+
+  ASSERT_EQ(RunSim(data + "--seconds 0.5 --state '" + after.string() + "'"), 0);
+  const auto again = ReadJson(after)["ads"]["offers"]["ExtraFood_Video"];
+  EXPECT_EQ(again["count"], c.count) << "the day's count is the store's, not the process's";
+  EXPECT_EQ(again["left"], 5 - c.count);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, FoodOfferProgram,
+                         ::testing::Values(OfferCase{"watched", 1}, OfferCase{"skipped", 0}, OfferCase{"failed", 0}),
+                         [](const auto& info) { return std::string(info.param.answer); });
 
 }  // namespace
