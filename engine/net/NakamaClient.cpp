@@ -219,7 +219,12 @@ void NakamaClient::Call(std::string method, std::string pathAndQuery, std::strin
         }
       } catch (const json::exception&) {
       }
-      // An expired or voided token: sign in again once, then the same call once more.
+      // An expired or voided token: sign in again once, then the same call once more. A call
+      // sent before a sign-in that has finished since only needs the new token.
+      if (r.status == 401 && auth == Auth::Session && !retried && session_ && session_->token != sentToken) {
+        Call(std::move(method), std::move(path), std::move(body), auth, std::move(done), true);
+        return;
+      }
       if (r.status == 401 && auth == Auth::Session && !retried && !deviceId_.empty()) {
         // A call sent before another call's sign-in came back already has a fresh token to use:
         // one sign-in serves every call that met the void token, however their answers interleave.

@@ -137,7 +137,7 @@ void ItemMerge::ClickableOnMouseDown(engine::Vec2) {
 
 void ItemMerge::ClickableOnMouseUp(engine::Vec2) {
   auto* manager = MergeBoard::current;
-  ItemMerge* sel = MergeBoard::selected;
+  ItemMerge* sel = MergeBoard::selected.get();
   if (sel == this) {
     Select = false;
     if (manager) manager->Save();  // a plain move is saved
@@ -160,10 +160,12 @@ void ItemMerge::FixedUpdate() {
   characater->transform().SetPosition({pos.x, pos.y, 0});
 }
 
-void ItemMerge::LateUpdate() {
+void ItemMerge::FollowFinger(engine::Vec2 point) {
   if (!Select || !characater) return;
-  auto* manager = MergeBoard::current;
-  if (!manager) return;
-  pos = manager->DragPoint();
+  pos = point;
   characater->transform().SetPosition({pos.x, pos.y, 0});
+}
+
+void ItemMerge::LateUpdate() {
+  if (auto* manager = MergeBoard::current) FollowFinger(manager->DragPoint());
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
@@ -17,6 +18,10 @@
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&MergeManager::ResetStatics);
+}  // namespace
 
 namespace {
 
@@ -233,6 +238,20 @@ void MergeManager::ResetStatics() {
   isSave = false;
   Instance = nullptr;
   current = nullptr;
+}
+
+void MergeManager::UsePriceVariant(size_t c, UpgradeData& track) {
+  if (c >= category.size()) return;
+  auto& cat = category[c];
+  UpgradeData* before = cat.index;
+  if (before == &track) return;
+  cat.index = &track;
+  auto follow = [&](Characater* unit) {
+    if (unit && unit->category == before) unit->category = &track;
+  };
+  for (auto* item : cat.items)
+    if (item) follow(item->character);
+  for (auto* unit : friend_.characaters) follow(unit);
 }
 
 void MergeManager::Awake() {
@@ -587,15 +606,17 @@ void MergeManager::HandleTouch() {
     return;
   }
 
-  // Touch up. Walk the list as it was: a soldier merged (and so re-registered) in this pass is
-  // not visited twice.
+  // Touch up. The soldier in hand comes to the finger first: on a slow frame the last moves
+  // arrive with the release, before the soldier has followed them. Then walk the list as it
+  // was: a soldier merged (and so re-registered) in this pass is not visited twice.
+  if (selected) selected->FollowFinger(point);
   std::vector<Clickable*> copy = clickables;
   for (size_t i = copy.size(); i-- > 0;)
     if (copy[i]->ClickableChekClick(point)) copy[i]->ClickableOnMouseUp(point);
 
   // Selling needs a soldier in hand: a bare tap on the sell zone pays nothing.
   if (selected && sellCollider.Contains(point)) {
-    ItemMerge* sold = selected;
+    ItemMerge* sold = selected.get();
     sold->Hide();
     selected = nullptr;
     ClearSelect();

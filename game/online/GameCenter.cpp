@@ -5,6 +5,7 @@
 #include "game/online/PlayerData.h"
 #include "engine/platform/SecretStore.h"
 #include "game/base/Content.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 
 using engine::log::Info;
@@ -41,6 +42,8 @@ GameCenterContent GameCenterContent::Load(const std::filesystem::path& contentDi
 }  // namespace Korvel::system::Server
 
 namespace {
+
+const bool registered = PerGame::OnReset([] { GameCenter::instance = nullptr; });
 
 // The service's answer as the game reads it: a JSON object whose status is "successful".
 std::optional<json> Successful(const engine::net::HttpResponse& r) {
