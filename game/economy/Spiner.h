@@ -135,7 +135,7 @@ public:
   engine::ui::Button* spiner_btn = nullptr;
   engine::ui::Text* timer_txt = nullptr;
   engine::GameObject* notify_obj = nullptr;  // a dot while a spin waits
-  Spiner* spiner = nullptr;
+  engine::Ref<Spiner> spiner;  // null once the wheel is gone: the button then only stands
 
   void ShowSpiner();
   void UpdateTimer();
