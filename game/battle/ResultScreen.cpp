@@ -4,27 +4,6 @@
 #include "engine/render/SpriteAtlas.h"
 #include "game/presentation/DefaultTexts.h"
 
-void ResultOffer::Init(const std::string& /*_value*/, std::function<void()> _succesAction) {
-  gameObject().SetActive(true);
-  if (button) button->interactable = true;
-  if (Shower_txt) Shower_txt->text = std::to_string(reward.count.ToInt());
-  if (icon_img)
-    if (auto s = engine::render::SpriteAtlas::Shared().Find(reward.GetSprite())) icon_img->sprite = *s;
-  succesAction_ = std::move(_succesAction);
-  if (button) {
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener([this] { ShowVideo(); });
-  }
-}
-
-// No ad network in this build: the video counts as watched at once.
-void ResultOffer::ShowVideo() { Success(); }
-
-void ResultOffer::Success() {
-  gameObject().SetActive(false);
-  if (auto action = succesAction_) action();
-}
-
 void ResultScreen::Show(const std::vector<CurrencyManager::CurrencyNeeded>& rewards, std::function<void(bool)> close,
                         bool showX2) {
   for (auto* line : reward)
@@ -40,9 +19,12 @@ void ResultScreen::Show(const std::vector<CurrencyManager::CurrencyNeeded>& rewa
                          std::to_string(reward.size()) + " lines; the rest are not shown");
   for (size_t i = 0; i < rewardValue.size() && i < reward.size(); ++i) ShowLine(i);
   if (ad) {
-    if (showX2)
+    if (showX2) {
       ad->Init("X2", [this] { DoubleCoin(); });
-    else
+      // The coin (or whatever the video adds) beside the amount on the button.
+      if (adIcon_img)
+        if (auto s = engine::render::SpriteAtlas::Shared().Find(ad->reward.GetSprite())) adIcon_img->sprite = *s;
+    } else
       ad->Hide();
   }
   if (mainMenu_btn) {

@@ -15,7 +15,11 @@
 namespace engine::platform {
 class IDevice;
 class Settings;
+class ISecretStore;
 }  // namespace engine::platform
+namespace engine::net {
+class HttpClient;
+}
 class IAnalytics;
 class PlayerData;
 
@@ -82,6 +86,7 @@ private:
   bool CheckSettings();
   void StartEngine();
   void BuildScene();
+  void BuildOnline();
 
   GameOptions options_;
   std::filesystem::path dataDir_;
@@ -90,6 +95,8 @@ private:
   std::shared_ptr<engine::platform::IDevice> device_;
   std::unique_ptr<engine::platform::Settings> settings_;
   std::unique_ptr<IAnalytics> analytics_;
+  std::unique_ptr<engine::platform::ISecretStore> secrets_;
+  std::unique_ptr<engine::net::HttpClient> http_;  // after the scene: gone before it
   engine::render::SdlRenderer* window_ = nullptr;
   std::unique_ptr<engine::render::RenderSystem> render_;
   std::unique_ptr<engine::ui::UISystem> ui_;

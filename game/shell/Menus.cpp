@@ -236,7 +236,7 @@ SettingPage* BuildSettingPage(Builder& b, Parent canvas) {
   }
   page->root = b.Object(obj, "root", Place::Fill());
   Backdrop(b, page->root);
-  auto* panel = b.Panel(page->root, Place::Center({880, 1360}), {}, "Panel");
+  auto* panel = b.Panel(page->root, Place::Center({880, 1500}), {}, "Panel");
   auto* title = b.Label(panel, Place::At({0.5f, 0}, {760, 110}, {0, 36}), "", 68, TextAnchor::MiddleCenter, "title_txt");
   title->bold = true;
   ShowTableText(title, Default::Setting);
@@ -252,6 +252,11 @@ SettingPage* BuildSettingPage(Builder& b, Parent canvas) {
                               SceneUi::SpriteOr("hud/button_blue", "ui/button_blue"), "tel_btn");
   page->eitaa_btn = LabelButton(b, panel, Default::Ieita, "", Place::At({0.5f, 0}, {600, 120}, {0, 950}),
                                 SceneUi::SpriteOr("hud/button_orange", "ui/button_orange"), "eitaa_btn");
+  // The game-center leaderboard and the version text (wired by the game when the service is on).
+  LabelButton(b, panel, Default::Play, "Game_center", Place::At({0.5f, 0}, {600, 120}, {0, 1094}),
+              SceneUi::SpriteOr("hud/button_green", "ui/button_green"), "gameCenter_btn");
+  auto* version = b.Label(panel, Place::At({0.5f, 0}, {760, 60}, {0, 1230}), "", 34, TextAnchor::MiddleCenter, "version_txt");
+  version->rtl = true;
   page->back_btn = LabelButton(b, panel, Default::Play, "Back", Place::At({0.5f, 1}, {420, 124}, {0, -44}),
                                SceneUi::SpriteOr("hud/button_gray", "ui/button_gray"), "back_btn");
   page->root->SetActive(false);
@@ -340,8 +345,8 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, Default 
   // The doubling offer: a rewarded video (its mark at the right), what the video adds («+۶۰» and
   // the coin) and what the press does, so the offer never promises more than it pays.
   engine::ui::Button* offerBtn = SpriteButton(b, panel, Place::At({0.5f, 0}, {560, 150}, {0, 800}),
-                                              SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), "ad");
-  auto* offer = offerBtn->gameObject().AddComponent<ResultOffer>();
+                                              SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), name + "_X2");
+  auto* offer = offerBtn->gameObject().AddComponent<AdsUnit>();
   offer->button = offerBtn;
   offer->reward.type = static_cast<int>(SpecialData::NameCurrency::Coin);
   Picture(b, offerBtn, Place::Pixels({440, 22, 96, 96}), "hud/icon_video", "ui/arrow", "video_img");
@@ -352,7 +357,7 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, Default 
   offer->Shower_txt = RowText(b, offerRow, "Shower_txt", 58, Color::White());
   offer->Shower_txt->outline = true;
   offer->Shower_txt->text = "???";
-  offer->icon_img = RowIcon(b, offerRow, 62, "ui/coin", "icon_img");
+  screen->adIcon_img = RowIcon(b, offerRow, 62, "ui/coin", "icon_img");
   auto* what = b.Label(offerBtn, Place::Pixels({40, 82, 390, 46}), "", 32, TextAnchor::MiddleCenter, "caption_txt");
   what->wrap = false;
   what->bestFit = true;

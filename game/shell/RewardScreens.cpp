@@ -348,8 +348,9 @@ Korvel::Controller::Rate::Rate* BuildRate(Builder& b, Parent popups) {
 // Keeps the two buttons' dots up to date (a claim waits).
 class RewardButtons : public engine::Cloneable<RewardButtons> {
 public:
-  DailyMission* missions = nullptr;
-  Achievement* achievements = nullptr;
+  // Either controller may go before the buttons; a gone one reads as null.
+  engine::Ref<DailyMission> missions;
+  engine::Ref<Achievement> achievements;
   GameObject* missionDot = nullptr;
   GameObject* achievementDot = nullptr;
 
