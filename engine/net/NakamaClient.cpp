@@ -190,8 +190,10 @@ void NakamaClient::Call(std::string method, std::string pathAndQuery, std::strin
     }
     req.headers.emplace_back("Authorization", "Bearer " + session_->token);
   }
+  std::string sentToken = auth == Auth::Session ? session_->token : std::string();
   http_.Send(std::move(req), [this, alive = alive_, method = std::move(method), path = std::move(pathAndQuery),
-                              body = std::move(body), auth, done = std::move(done), retried](HttpResponse r) mutable {
+                              body = std::move(body), auth, done = std::move(done), retried,
+                              sentToken = std::move(sentToken)](HttpResponse r) mutable {
     if (!*alive) return;  // the client went first: nothing of it may be touched
     NakamaResult<json> out;
     if (!r.error.empty()) {
@@ -216,6 +218,11 @@ void NakamaClient::Call(std::string method, std::string pathAndQuery, std::strin
           if (auto m = e.find("message"); m != e.end() && m->is_string()) out.error.message = m->get<std::string>();
         }
       } catch (const json::exception&) {
+      }
+      // A call sent before another one's sign-in again finished: the new token is already here.
+      if (r.status == 401 && auth == Auth::Session && !retried && session_ && session_->token != sentToken) {
+        Call(std::move(method), std::move(path), std::move(body), auth, std::move(done), true);
+        return;
       }
       // An expired or voided token: sign in again once, then the same call once more.
       if (r.status == 401 && auth == Auth::Session && !retried && !deviceId_.empty()) {

@@ -33,6 +33,11 @@
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeScreens.h"
+#include "game/merge/ServerOpponents.h"
+#include "game/league/LeaderBord.h"
+#include "game/league/LeagueScreens.h"
+#include "game/online/NakamaController.h"
+#include "game/online/PlayerProfile.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/presentation/LanguageController.h"
@@ -66,6 +71,8 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_(options_.
 
 Game::~Game() {
   if (booted_ && !quit_) Quit();
+  // Another source may stand in for ours (a test's): either way none is left behind.
+  if (opponents_) MergeHooks::SetOpponentSource(nullptr);
   ResetStatics();
   scene_.LoadScene(nullptr);  // sound sources go back to the mixer before it goes
   for (auto* r : scene_.roots()) scene_.DestroyImmediate(r);
@@ -90,6 +97,8 @@ void Game::ResetStatics() {
   MergeManager::ResetStatics();
   TapRecognizer::ResetStatics();
   PlayerEvents::Reset();
+  PlayerProfile::ResetStatics();
+  LeaderBord::ResetStatics();
 }
 
 bool Game::Boot() {
@@ -144,6 +153,10 @@ bool Game::Boot() {
   s.contentDir = options_.contentDir;
   s.assetDir = options_.assetDir;
 
+  // The documents the sign-in fetches are what the scene reads; a server that does not answer
+  // costs at most server.startWait.
+  StartConnection(deviceId);
+
   try {
     BuildScene();
   } catch (const ContentError& e) {
@@ -184,6 +197,28 @@ bool Game::CheckSettings() {
     }
   }
   return ok;
+}
+
+void Game::StartConnection(const std::string& deviceId) {
+  auto* obj = scene_.CreateObject("NakamaController");
+  scene_.DontDestroyOnLoad(obj);
+  nakama_ = obj->AddComponent<NakamaController>();
+  nakama_->Configure(*settings_, deviceId);
+  nakama_->Begin();
+  if (nakama_->online)
+    nakama_->WaitForStart(std::chrono::milliseconds(static_cast<long long>(nakama_->startWait * 1000)));
+}
+
+void Game::ReloadScene() {
+  engine::log::Info("Game: the scene is built again from the server's copies");
+  player_->Commit();
+  player_->ForgetDocuments();
+  scene_.LoadScene([this](engine::Scene&) {
+    ResetStatics();
+    GameState::saveAll = [] { GameManager::SaveData(); };
+    BuildScene();
+  });
+  player_->Commit();
 }
 
 void Game::StartEngine() {
@@ -306,6 +341,10 @@ void Game::BuildScene() {
   BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
   if (arena) BuildMergeScreens(scene, *arena);
+  // The leagues after the menus (the rank sits on the footer's tab) and the texts.
+  BuildLeague(scene, options_.contentDir);
+  if (!opponents_) opponents_ = std::make_unique<ServerOpponents>();
+  MergeHooks::SetOpponentSource(opponents_.get());
   // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,
   // lane.close=false to leave the result screen open).
   if (settings_->GetBool("lane.start", false)) {
@@ -322,6 +361,8 @@ void Game::Frame(float dt) {
   scene_.Frame(dt);
   // A frame's writes land together: a purchase's price with its soldier, a claim's whole reward.
   if (player_) player_->EndFrame(scene_.time.unscaledTime);
+  // Between battles: a fight in progress finishes on what it started with.
+  if (nakama_ && !GameManager::playing && nakama_->TakeReloadRequest()) ReloadScene();
 }
 
 void Game::Quit() {
@@ -331,6 +372,11 @@ void Game::Quit() {
   engine::log::Info("Quit");
   scene_.SendApplicationQuit();
   player_->Commit();
+  // What waits goes up now; unanswered, it stays on the device for the next start.
+  if (nakama_) {
+    nakama_->UploadAndWait(std::chrono::milliseconds(static_cast<long long>(nakama_->quitWait * 1000)));
+    player_->Commit();
+  }
   player_->Checkpoint();
 }
 
@@ -351,5 +397,9 @@ nlohmann::json Game::Snapshot() const {
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
   j["lane"] = LaneSnapshot();
+  // Online: the connection, what waits for upload, the league, the rank and the name.
+  nlohmann::json online = nakama_ ? nakama_->Snapshot() : nlohmann::json::object();
+  if (auto* lb = LeaderBord::Instance()) online["league"] = lb->Snapshot();
+  j["online"] = online;
   return j;
 }

@@ -18,6 +18,8 @@ class Settings;
 }  // namespace engine::platform
 class IAnalytics;
 class PlayerData;
+class NakamaController;
+class ServerOpponents;
 
 struct GameOptions {
   std::vector<std::string> args;  // command line (for --data-dir and --set key=value)
@@ -72,6 +74,8 @@ public:
   const std::filesystem::path& dataDir() const { return dataDir_; }
   // The player's saved state (null before Boot).
   PlayerData* player() { return player_.get(); }
+  // The game server connection (null before Boot).
+  NakamaController* nakama() { return nakama_; }
   // What a player owns and sees, for the simulator's --state and for tests.
   nlohmann::json Snapshot() const;
 
@@ -82,7 +86,10 @@ private:
   void ResetStatics();
   bool CheckSettings();
   void StartEngine();
+  void StartConnection(const std::string& deviceId);
   void BuildScene();
+  // The scene again from the documents as they are now (a later server copy arrived).
+  void ReloadScene();
 
   GameOptions options_;
   std::filesystem::path dataDir_;
@@ -91,6 +98,8 @@ private:
   std::shared_ptr<engine::platform::IDevice> device_;
   std::unique_ptr<engine::platform::Settings> settings_;
   std::unique_ptr<IAnalytics> analytics_;
+  NakamaController* nakama_ = nullptr;  // kept across scene loads, destroyed with the scene
+  std::unique_ptr<ServerOpponents> opponents_;
   engine::render::SdlRenderer* window_ = nullptr;
   std::unique_ptr<engine::render::RenderSystem> render_;
   std::unique_ptr<engine::ui::UISystem> ui_;

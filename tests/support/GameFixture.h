@@ -2,6 +2,8 @@
 // Boots the real game headless on the real content, in a temporary data directory.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "game/shell/Game.h"
@@ -13,7 +15,8 @@ class GameRun {
 public:
   // A returning player by default: the tutorial is over, so no step blocks a button. A fresh
   // player (tutorial tests, the new-player scenario) starts where the game puts a newcomer.
-  explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false);
+  explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false,
+                   std::vector<std::string> args = {});
   ~GameRun();
   Game& game() { return *game_; }
   engine::Scene& scene() { return game_->scene(); }
@@ -30,5 +33,6 @@ private:
   std::filesystem::path dataDir_;
   std::uint64_t seed_;
   bool freshPlayer_;
+  std::vector<std::string> args_;  // command line of every boot (--set server.port=..., say)
   std::unique_ptr<Game> game_;
 };
