@@ -208,6 +208,10 @@ void LeaderBord::ShowRank() {
 
 void LeaderBord::SendScore(int Score) {
   if (leages.empty()) return;
+  // A record carries the name its writer had then, and the same score written again changes
+  // nothing: so the league hears of the player only under the name the server accepted.
+  auto* player = GameServices::Get().player;
+  if (username.empty() || !player || player->Get(save_keys::UserNameOnServer) != username) return;
   indexLeage = FindLeage();
   if (auto* lb = NakamaController::LeaderBord()) lb->SendScore(Score, leages[static_cast<size_t>(indexLeage)].title);
 }
@@ -298,6 +302,7 @@ void LeaderBord::LateUpdate() {
 void LeaderBord::AcceptName(const std::string& name) {
   saveUsername(name);
   PlayerProfile::Current().SetUsername(name);
+  SendScore(cup);
   StartCoroutine(MakeLeage());
   TutorialNext(kSetName);
 }
@@ -316,7 +321,11 @@ void LeaderBord::RenameIfPending() {
   const std::string wanted = username;
   n->Then<NakamaController::RenameResult>(n->ChangeUsername(wanted), [this, wanted](NakamaController::RenameResult& r) {
     auto* p = GameServices::Get().player;
-    if (r.ok && p) p->Set(save_keys::UserNameOnServer, wanted);
+    if (r.ok && p) {
+      p->Set(save_keys::UserNameOnServer, wanted);
+      SendScore(cup);
+      StartCoroutine(MakeLeage());
+    }
     if (r.refused && userName_Panel) userName_Panel->ShowRefusal(wanted, r.message);
   });
 }

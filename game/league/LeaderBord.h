@@ -83,6 +83,8 @@ public:
   // On every change of the cups and at start: the rank, its animation, the league score and
   // the profile's cups.
   void UpdateCup(int _cup);
+  // To the league's leaderboard, once the server accepted the player's name (a record keeps the
+  // name it was written under).
   void SendScore(int Score);
   int FindLeage() const { return FindLeage(leages, cup); }
   std::string GetTitleLeage() const;

@@ -162,6 +162,19 @@ void NakamaController::Poll() {
   watchers_ = std::move(still);
 }
 
+std::size_t NakamaController::inFlight() const { return http_ ? http_->inFlight() : 0; }
+
+void NakamaController::WaitForReplies(std::chrono::milliseconds limit) {
+  if (!http_) return;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const size_t ran = scene().dispatcher.Drain();
+    Poll();
+    if (http_->inFlight() == 0 || std::chrono::steady_clock::now() >= deadline) return;
+    if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 bool NakamaController::WaitForStart(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (phase_ == Phase::SigningIn || phase_ == Phase::Fetching) {

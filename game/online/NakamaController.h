@@ -110,6 +110,12 @@ public:
   }
   // Handles the replies that arrived: Update does it every frame, the waits while they wait.
   void Poll();
+  // Between frames: hands over replies until no request is out, or `limit` passed. Headless runs
+  // call it before each frame, so what the server answers lands at the same moment of play
+  // however slow the machine (a server that does not answer costs at most `limit` a frame).
+  void WaitForReplies(std::chrono::milliseconds limit);
+  // Requests sent and not yet handed back.
+  std::size_t inFlight() const;
 
   // Told each time the connection comes online (signed in and the documents fetched).
   engine::Event<> onOnline;
