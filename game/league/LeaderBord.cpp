@@ -43,6 +43,15 @@ void SetMenuTitle(const std::string& text) {
 
 constexpr int kSetName = static_cast<int>(SpecialData::Tutorial::Set_Name);
 
+// The player's row before the player has a name.
+std::string YouText() {
+  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
+    std::string s = lang->GetUiText("You");
+    if (!s.empty() && s != "You") return s;
+  }
+  return "خودم";
+}
+
 }  // namespace
 
 // ---- the animated rank ----
@@ -194,6 +203,13 @@ void LeaderBord::UpdateCup(int _cup) {
 }
 
 void LeaderBord::ShowRank() {
+  // The first rank of a run is shown as it is: nothing moved yet.
+  if (!rankShown_) {
+    rankShown_ = true;
+    rankShower.nowValue = rankShower.StartValue = rankShower.target = static_cast<float>(rank);
+    if (rankMenuShower_txt) rankMenuShower_txt->color = engine::Color::White();
+    return;
+  }
   const int shown = static_cast<int>(rankShower.nowValue);
   if (rankMenuShower_txt) {
     if (shown == rank)
@@ -245,7 +261,7 @@ engine::Coroutine LeaderBord::MakeLeage() {
       if (u.player) rank = u.rank;
   } else {
     rank = computed;
-    users = BotLadder(league, username, cup, rank, countShowUser, next, range);
+    users = BotLadder(league, username.empty() ? YouText() : username, cup, rank, countShowUser, next, range);
   }
   ShowRank();
   if (panel && panel->shown()) panel->Show();
@@ -287,7 +303,11 @@ void LeaderBord::UpdateAction(State _state) {
 
 void LeaderBord::LateUpdate() {
   rankShower.Calculate(scene().time.deltaTime);
-  if (rankMenuShower_txt) rankMenuShower_txt->text = std::to_string(static_cast<int>(rankShower.nowValue));
+  if (rankMenuShower_txt) {
+    rankMenuShower_txt->text = std::to_string(static_cast<int>(rankShower.nowValue));
+    // Green or red while it moves; white once it stands.
+    if (rankShower.timer >= rankShower.timeFilling) rankMenuShower_txt->color = engine::Color::White();
+  }
   // The name prompt: at the tutorial's naming step, and over the league screen, while there is
   // no name.
   if (userName_Panel && username.empty() && !userName_Panel->shown()) {

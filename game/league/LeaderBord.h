@@ -135,6 +135,7 @@ private:
   void ShowRank();
   int CupNow() const;
   std::uint64_t generation_ = 0;  // of the MakeLeage whose result stands
+  bool rankShown_ = false;
   bool subscribed_ = false;
 };
 

@@ -71,7 +71,7 @@ engine::ui::Button* SpriteButton(Builder& b, Parent parent, const Place& place, 
 }
 
 constexpr float kRowWidth = 960, kRowHeight = 104;
-const Color kPanel = Color::FromHex("#142330f2");
+const Color kPanel = Color::FromHex("#142330");
 
 // One ladder row, right to left: rank, name, then the cups with the trophy at the left end.
 LeaderBord_Item* BuildRow(Builder& b, Parent content) {
@@ -134,21 +134,25 @@ SubmitUserName_Panel* BuildNamePrompt(Builder& b, Parent canvas, LeaderBord* lb)
   // Over everything but the footer: over the league screen the tabs still lead away.
   GameObject* root = b.Object(obj, "root", Place::Fill(Padding{0, 0, 0, SceneUi::kFooterHeight}));
   prompt->root = root;
-  b.Image(root, Place::Fill(), {}, Color{0, 0, 0, 0.6f}, "Backdrop");
-  auto* card = b.Panel(root, Place::Center({900, 760}, {0, -160}), Sprite("ui/panel_rounded"), "Panel");
-  card->color = Color::FromHex("#fff6e0");
-  const Color ink = Color::FromHex("#2b2233");
-  Label(b, card, Place::At({0.5f, 0}, {780, 110}, {0, 40}), Text(Default::Set_Name, "انتخاب نام"), "title_txt", 68,
-        TextAnchor::MiddleCenter, true, ink);
-  Label(b, card, Place::At({0.5f, 0}, {780, 70}, {0, 150}), "نام لشکرت را بنویس؛ همه در لیگ آن را می‌بینند", "hint_txt", 36,
-        TextAnchor::MiddleCenter, false, ink);
-  auto* field = b.InputField(card, Place::At({0.5f, 0}, {760, 130}, {0, 250}), Text(Default::Name, "نام"), "userName_If");
+  b.Image(root, Place::Fill(), {}, Color{0, 0, 0, 0.7f}, "Backdrop");
+  // The house panel, as the settings page has it.
+  auto* card = b.Panel(root, Place::Center({880, 760}, {0, -160}), {}, "Panel");
+  card->color = Color::FromHex("#1b2935");  // opaque: the ladder must not show through
+  Label(b, card, Place::At({0.5f, 0}, {760, 110}, {0, 40}), Text(Default::Set_Name, "انتخاب نام"), "title_txt", 68,
+        TextAnchor::MiddleCenter, true);
+  Label(b, card, Place::At({0.5f, 0}, {760, 70}, {0, 150}), "نام لشکرت را بنویس؛ همه در لیگ آن را می‌بینند", "hint_txt", 38,
+        TextAnchor::MiddleCenter);
+  auto* field = b.InputField(card, Place::At({0.5f, 0}, {720, 130}, {0, 250}), Text(Default::Name, "نام"), "userName_If");
   field->characterLimit = static_cast<int>(user_name::kMaxLength) + 4;  // room to see it is too long
-  if (auto* bg = field->targetGraphic.get()) bg->color = Color::FromHex("#2b2233");
-  if (auto* t = field->textComponent.get()) t->fontSize = 54;
+  if (auto* bg = field->targetGraphic.get()) bg->color = Color::FromHex("#0e161d");
+  for (auto* t : {field->textComponent.get(), dynamic_cast<engine::ui::Text*>(field->placeholder.get())})
+    if (t) {
+      t->fontSize = 54;
+      t->GetComponent<engine::ui::RectTransform>()->StretchToParent(Padding{36, 36, 12, 12});
+    }
   prompt->userName_If = field;
-  prompt->error_txt = Label(b, card, Place::At({0.5f, 0}, {780, 80}, {0, 395}), "", "error_txt", 38,
-                            TextAnchor::MiddleCenter, true, Color::FromHex("#c0392b"));
+  prompt->error_txt = Label(b, card, Place::At({0.5f, 0}, {760, 80}, {0, 395}), "", "error_txt", 40,
+                            TextAnchor::MiddleCenter, true, Color::FromHex("#ff7a6b"));
   prompt->submit_btn = SpriteButton(b, card, Place::At({0.5f, 1}, {440, 140}, {0, -50}), "hud/big_button_green",
                                     Text(Default::Submit, "ثبت"), "submit_btn");
   root->SetActive(false);
