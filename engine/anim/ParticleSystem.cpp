@@ -122,8 +122,18 @@ template <class F>
 void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
   f(*this);
   if (!withChildren) return;
-  for (ParticleSystem* ps : gameObject().GetComponentsInChildren<ParticleSystem>(true))
-    if (ps != this) f(*ps);
+  // Every system below, inactive ones included, in GetComponentsInChildren's order but without
+  // its list: a shell's smoke restarts at every shot.
+  struct Walk {
+    ParticleSystem* self;
+    F& f;
+    void Visit(GameObject& o) {
+      for (auto& c : o.components())
+        if (auto* ps = c->destroyed() ? nullptr : dynamic_cast<ParticleSystem*>(c.get()); ps && ps != self) f(*ps);
+      for (Transform* t : o.transform.children()) Visit(t->gameObject());
+    }
+  };
+  Walk{this, f}.Visit(gameObject());
 }
 
 void ParticleSystem::Restart() {

@@ -4,11 +4,14 @@
 // Start them with Component::StartCoroutine; they run at once until their first wait, like the
 // engine the game was designed against. Deactivating the owner's object stops them.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include "engine/core/Recycling.h"
 
 namespace engine {
 
@@ -51,13 +54,21 @@ class Coroutine {
 public:
   struct promise_type {
     WaitCondition wait;
-    std::shared_ptr<bool> done = std::make_shared<bool>(false);
+    std::shared_ptr<bool> done;  // made when someone waits for the end (a parent routine)
     std::exception_ptr error;
 
+    // Frames come and go with every hit flash and every wait: they are recycled by size.
+    static void* operator new(std::size_t size) { return TakeBlock(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { GiveBlock(p, size); }
+
+    std::shared_ptr<bool> DoneFlag() {
+      if (!done) done = std::make_shared<bool>(false);
+      return done;
+    }
     Coroutine get_return_object() { return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept {
-      *done = true;
+      if (done) *done = true;
       return {};
     }
     void return_void() {}

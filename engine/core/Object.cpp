@@ -146,7 +146,7 @@ void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (object_) {
-    object_->scene_->LiveChanged();
+    object_->scene_->LiveChanged(this);
     if (on) object_->scene_->StartableChanged();
   }
   if (!object_ || !object_->activeInHierarchy() || destroyed_) return;
@@ -168,7 +168,7 @@ void GameObject::RefreshActiveInHierarchy() {
   const bool now = activeSelf_ && (!p || p->object_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;  // the children already agree with it
   activeInHierarchy_ = now;
-  scene_->LiveChanged();
+  scene_->LiveChanged(*this);
   if (now) scene_->StartableChanged();
   for (Transform* c : transform.children_) c->object_->RefreshActiveInHierarchy();
 }
@@ -190,6 +190,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  ComponentsChanged();
   scene_->Register(raw);
   if (activeInHierarchy()) {
     raw->awoken_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a GameObject has a name, tag, layer, active flag, a Transform in a hierarchy
 // and components. Components get the lifecycle calls of the frame loop (see Scene.h).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -153,6 +154,10 @@ private:
   bool started_ = false;
   bool enableCalled_ = false;
   bool destroyed_ = false;
+  bool liveListed_ = false;  // in the scene's pass lists
+  bool liveDirty_ = false;   // waits in the scene's list of changes
+  bool hadRoutines_ = false;  // has ever owned a coroutine
+  std::uint64_t serial_ = 0;  // the scene's registration order
   FrameCalls frameCalls_;
   std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 };
@@ -257,6 +262,18 @@ private:
   bool gone_ = false;
   bool dontDestroyOnLoad_ = false;
   std::vector<std::unique_ptr<Component>> components_;
+  // GetComponent's answers by type, kept until the object's components change (one is added,
+  // or one is destroyed): screens ask every node for its canvas, mask, group and layout every
+  // frame, and a search through every component with a cast each is most of a frame.
+  // A few slots in the object itself (no heap): the newest answer takes the oldest slot.
+  struct Found {
+    const std::type_info* type;
+    void* as;  // the answer as that type, or null for none
+  };
+  static constexpr std::uint8_t kFound = 12;  // a screen node is asked for about ten types a frame
+  mutable Found found_[kFound];
+  mutable std::uint8_t foundCount_ = 0, foundNext_ = 0;
+  void ComponentsChanged() { foundCount_ = foundNext_ = 0; }
   std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 };
 
@@ -304,10 +321,20 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
+  const std::type_info* key = &typeid(T);
+  for (std::uint8_t i = 0; i < foundCount_; ++i)
+    if (found_[i].type == key) return static_cast<T*>(found_[i].as);
+  T* answer = nullptr;
   for (auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
+      if (auto* t = dynamic_cast<T*>(c.get())) {
+        answer = t;
+        break;
+      }
+  found_[foundNext_] = {key, answer};
+  foundNext_ = static_cast<std::uint8_t>((foundNext_ + 1) % kFound);
+  if (foundCount_ < kFound) ++foundCount_;
+  return answer;
 }
 
 template <class T>

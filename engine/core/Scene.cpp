@@ -26,6 +26,14 @@ std::shared_ptr<bool> StartChild(Coroutine child) {
 
 Scene::Scene(std::uint64_t seed) : random(seed) {
   if (!g_current) g_current = this;
+  // The destroy lists trade buffers every flush; room for a dying unit with its shells from the
+  // start, so a battle's deaths do not grow them one by one.
+  constexpr size_t kDestroys = 256;
+  pendingDestroy_.reserve(kDestroys);
+  flushObjects_.reserve(kDestroys);
+  flushAll_.reserve(kDestroys);
+  pendingComponentDestroy_.reserve(kDestroys / 4);
+  flushComponents_.reserve(kDestroys / 4);
 }
 
 Scene::~Scene() {
@@ -37,6 +45,7 @@ Scene::~Scene() {
     for (auto& c : o->components_)
       if (!c->destroyed_) {
         c->destroyed_ = true;
+        o->ComponentsChanged();
         c->OnDestroy();
       }
   components_.clear();
@@ -59,10 +68,57 @@ void Scene::Register(Component* c) {
   // A type that did not declare its own frame calls (a class derived from a Cloneable without one
   // of its own) gets them all.
   if (!c->frameCalls_.type || *c->frameCalls_.type != typeid(*c)) c->frameCalls_ = Component::FrameCalls{};
+  // Not started yet, so in no pass: the lists need no change.
+  c->serial_ = nextSerial_++;
+  ++membership_;
   components_.push_back(c);
+  serials_.push_back(c->serial_);
   pendingStart_.push_back(c);
-  LiveChanged();
   StartableChanged();
+}
+
+size_t Scene::IndexOf(const Component* c) const {
+  return static_cast<size_t>(std::lower_bound(serials_.begin(), serials_.end(), c->serial_) - serials_.begin());
+}
+
+Component* Scene::FindFirst(const std::type_info& type, bool (*is)(Component*)) const {
+  Found* entry = nullptr;
+  for (Found& f : found_)
+    if (*f.type == type) entry = &f;
+  if (!entry) {
+    found_.push_back({&type, nullptr, 0});
+    entry = &found_.back();
+  }
+  if (entry->found && !entry->found->destroyed_) return entry->found;
+  if (entry->found) *entry = {&type, nullptr, 0};  // gone: look again from the start
+  // Components made since the last look come after every one looked at.
+  const auto from = std::lower_bound(serials_.begin(), serials_.end(), entry->lookedUpTo) - serials_.begin();
+  for (size_t i = static_cast<size_t>(from); i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c || c->destroyed_ || !is(c)) continue;
+    entry->found = c;
+    return c;
+  }
+  entry->lookedUpTo = nextSerial_;
+  return nullptr;
+}
+
+const std::vector<Scene::Typed>& Scene::OfType(const std::type_info& type, void* (*as)(Component*)) const {
+  TypeList* list = nullptr;
+  for (TypeList& l : typeLists_)
+    if (l.type == &type) list = &l;
+  if (!list) {
+    typeLists_.push_back({&type, ~std::uint64_t{0}, {}});
+    list = &typeLists_.back();
+  }
+  if (list->listedAt != membership_) {
+    list->all.clear();
+    for (Component* c : components_)
+      if (c && !c->destroyed_)
+        if (void* t = as(c)) list->all.push_back({c, t});
+    list->listedAt = membership_;
+  }
+  return list->all;
 }
 
 void Scene::CallEnable(Component* c) {
@@ -98,9 +154,13 @@ void Scene::Awaken(GameObject& obj) {
 void Scene::Activate(GameObject& obj) {
   if (!obj.activeInHierarchy() || obj.gone_) return;
   Awaken(obj);
-  std::vector<Transform*> kids = obj.transform.children_;
-  for (auto* t : kids)
-    if (t->object_->activeSelf_) Activate(*t->object_);
+  // The children as they were (a callback may reparent); one shared stack, so no allocation.
+  const size_t from = walkKids_.size();
+  walkKids_.insert(walkKids_.end(), obj.transform.children_.begin(), obj.transform.children_.end());
+  const size_t to = walkKids_.size();
+  for (size_t i = from; i < to; ++i)
+    if (Transform* t = walkKids_[i]; t->object_->activeSelf_) Activate(*t->object_);
+  walkKids_.resize(from);
 }
 
 void Scene::Deactivate(GameObject& obj) {
@@ -109,9 +169,12 @@ void Scene::Deactivate(GameObject& obj) {
     StopCoroutines(c);
     CallDisable(c);
   }
-  std::vector<Transform*> kids = obj.transform.children_;
-  for (auto* t : kids)
-    if (t->object_->activeSelf_) Deactivate(*t->object_);
+  const size_t from = walkKids_.size();
+  walkKids_.insert(walkKids_.end(), obj.transform.children_.begin(), obj.transform.children_.end());
+  const size_t to = walkKids_.size();
+  for (size_t i = from; i < to; ++i)
+    if (Transform* t = walkKids_[i]; t->object_->activeSelf_) Deactivate(*t->object_);
+  walkKids_.resize(from);
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
@@ -140,6 +203,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bo
       Component* raw = cl.get();
       raw->object_ = dst;
       dst->components_.push_back(std::move(cl));
+      dst->ComponentsChanged();
       Register(raw);
       map.Add(c.get(), raw);
     }
@@ -216,6 +280,11 @@ void Scene::AddSystem(System* s) {
 }
 void Scene::RemoveSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
+const std::vector<System*>& Scene::SystemsForPass() {
+  systemsPass_.assign(systems_.begin(), systems_.end());
+  return systemsPass_;
+}
+
 // ---- frame ----
 
 bool Scene::Has(const Component* c, Pass pass) {
@@ -227,34 +296,104 @@ bool Scene::Has(const Component* c, Pass pass) {
   return true;
 }
 
+void Scene::LiveChanged(Component* c) {
+  ++liveVersion_;
+  if (c->liveDirty_) return;
+  c->liveDirty_ = true;
+  liveDirty_.push_back(c);
+}
+
+void Scene::LiveChanged(GameObject& o) {
+  ++liveVersion_;
+  // A component that never started is in no list and cannot become live by this.
+  for (auto& c : o.components_)
+    if ((c->started_ || c->liveListed_) && !c->liveDirty_) {
+      c->liveDirty_ = true;
+      liveDirty_.push_back(c.get());
+    }
+}
+
+void Scene::UpdateLiveLists() {
+  auto bySerial = [](const Component* a, const Component* b) { return a->serial_ < b->serial_; };
+  const Pass passes[] = {Pass::FixedUpdate, Pass::Update, Pass::LateUpdate};
+  // Many changes at once (a scene built or loaded): listing everything again is cheaper.
+  if (liveRebuild_ || liveDirty_.size() > components_.size() / 4 + 16) {
+    // No list can hold more than the scene has: sized so, changes never grow them.
+    for (auto& list : live_) {
+      list.clear();
+      list.reserve(components_.size());
+    }
+    liveDirty_.reserve(components_.size() / 4 + 32);
+    for (Component* c : liveDirty_) c->liveDirty_ = false;
+    liveDirty_.clear();
+    for (Component* c : components_) {
+      if (!c) continue;
+      c->liveListed_ = Live(c);
+      if (!c->liveListed_) continue;
+      for (Pass p : passes)
+        if (Has(c, p)) live_[static_cast<int>(p)].push_back(c);
+    }
+    liveRebuild_ = false;
+    return;
+  }
+  for (Component* c : liveDirty_) {
+    c->liveDirty_ = false;
+    const bool live = Live(c);
+    if (live == c->liveListed_) continue;
+    c->liveListed_ = live;
+    for (Pass p : passes) {
+      if (!Has(c, p)) continue;
+      auto& list = live_[static_cast<int>(p)];
+      auto it = std::lower_bound(list.begin(), list.end(), c, bySerial);
+      if (live)
+        list.insert(it, c);
+      else if (it != list.end() && *it == c)
+        list.erase(it);
+    }
+  }
+  liveDirty_.clear();
+}
+
+void Scene::Forget(Component* c) {
+  if (c->liveDirty_) {
+    liveDirty_.erase(std::remove(liveDirty_.begin(), liveDirty_.end(), c), liveDirty_.end());
+    c->liveDirty_ = false;
+  }
+  if (c->liveListed_) {
+    auto bySerial = [](const Component* a, const Component* b) { return a->serial_ < b->serial_; };
+    for (auto& list : live_)
+      if (auto it = std::lower_bound(list.begin(), list.end(), c, bySerial); it != list.end() && *it == c) list.erase(it);
+    c->liveListed_ = false;
+  }
+  for (Found& f : found_)
+    if (f.found == c) f = {f.type, nullptr, 0};
+}
+
 template <class F>
 void Scene::ForEachLive(Pass pass, F&& f) {
-  // Every component in the list at the start of the pass that is live when its turn comes (and
-  // has the pass's call: the others would do nothing). While nothing changes that is exactly the
-  // pass's list; after a change (a callback activating, enabling, adding or destroying something)
-  // the rest of the pass checks each component again.
-  const size_t n = components_.size();
-  if (liveListedAt_ != liveVersion_) {
-    for (auto& list : live_) list.clear();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-      for (Pass p : {Pass::FixedUpdate, Pass::Update, Pass::LateUpdate})
-        if (Has(c, p)) live_[static_cast<int>(p)].push_back(i);
-    }
-    liveListedAt_ = liveVersion_;
-  }
-  const std::vector<size_t>& list = live_[static_cast<int>(pass)];
-  size_t next = 0;
-  for (size_t k = 0; k < list.size() && liveListedAt_ == liveVersion_; ++k) {
-    next = list[k] + 1;
-    f(components_[list[k]]);
-  }
-  if (liveListedAt_ == liveVersion_) return;
-  for (size_t i = next; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c || !c->started_ || !c->isActiveAndEnabled() || !Has(c, pass)) continue;
+  // Every component in the scene at the start of the pass that is live when its turn comes (and
+  // has the pass's call: the others would do nothing), in creation order. While nothing changes
+  // that is exactly the pass's list; after a change (a callback activating, enabling or
+  // destroying something) the list is brought up to date and the pass goes on after the one it
+  // called last.
+  UpdateLiveLists();
+  const std::vector<Component*>& list = live_[static_cast<int>(pass)];
+  const std::uint64_t end = nextSerial_;  // made during the pass: from the next pass on
+  std::uint64_t version = liveVersion_;
+  size_t k = 0;
+  while (k < list.size()) {
+    Component* c = list[k];
+    if (c->serial_ >= end) break;
+    const std::uint64_t serial = c->serial_;
     f(c);
+    if (version == liveVersion_) {
+      ++k;
+      continue;
+    }
+    UpdateLiveLists();
+    version = liveVersion_;
+    auto bySerial = [](std::uint64_t s, const Component* x) { return s < x->serial_; };
+    k = static_cast<size_t>(std::upper_bound(list.begin(), list.end(), serial, bySerial) - list.begin());
   }
 }
 
@@ -262,8 +401,9 @@ void Scene::RunStarts() {
   // Nothing waiting can have become startable without a change since the last look.
   if (startsCheckedAt_ == startableVersion_) return;
   startsCheckedAt_ = startableVersion_;
-  // Starting may create components; they wait for the next frame.
-  std::vector<Component*> batch;
+  // Starting may create components; they wait for the next frame. The two lists trade buffers.
+  std::vector<Component*>& batch = startBatch_;
+  batch.clear();
   batch.swap(pendingStart_);
   for (Component* c : batch) {
     if (c->destroyed_) continue;
@@ -272,7 +412,7 @@ void Scene::RunStarts() {
       continue;
     }
     c->started_ = true;
-    LiveChanged();
+    LiveChanged(c);
     c->Start();
   }
 }
@@ -292,7 +432,7 @@ void Scene::Frame(float dt) {
   input.pointerOverUI = false;
   input.BeginFrame();
   for (bool focus : input.focusChanges()) SendApplicationFocus(focus);
-  for (auto* s : std::vector<System*>(systems_)) s->BeginFrame(*this);
+  for (auto* s : SystemsForPass()) s->BeginFrame(*this);
   RunStarts();
 
   time.fixedAccumulator += time.deltaTime;
@@ -304,7 +444,7 @@ void Scene::Frame(float dt) {
     time.inFixedStep = true;
     time.deltaTime = time.fixedDeltaTime;
     ForEachLive(Pass::FixedUpdate, [](Component* c) { c->FixedUpdate(); });
-    for (auto* s : std::vector<System*>(systems_)) s->FixedStep(*this, time.fixedDeltaTime);
+    for (auto* s : SystemsForPass()) s->FixedStep(*this, time.fixedDeltaTime);
     time.inFixedStep = false;
     ++steps;
   }
@@ -314,9 +454,9 @@ void Scene::Frame(float dt) {
   ForEachLive(Pass::Update, [](Component* c) { c->Update(); });
   ResumeRoutines(false);
   ForEachLive(Pass::LateUpdate, [](Component* c) { c->LateUpdate(); });
-  for (auto* s : std::vector<System*>(systems_)) s->Render(*this);
+  for (auto* s : SystemsForPass()) s->Render(*this);
   ResumeRoutines(true);
-  for (auto* s : std::vector<System*>(systems_)) s->EndFrame(*this);
+  for (auto* s : SystemsForPass()) s->EndFrame(*this);
   FlushDestroys();
   ++time.frameCount;
   g_current = previous ? previous : this;
@@ -330,20 +470,25 @@ void Scene::StartCoroutine(Component* owner, Coroutine c) {
     log::Warning("Coroutine couldn't be started because the object is inactive");
     return;
   }
+  owner->hadRoutines_ = true;
   Routine r{c.release(), owner, owner->life_, false};
   routines_.push_back(r);
   size_t idx = routines_.size() - 1;
   Routine copy = routines_[idx];
   if (!Resume(copy)) {
-    // Finished (or failed) during its first run.
-    for (auto& x : routines_)
-      if (x.handle == copy.handle) x.dead = true;
+    // Finished (or failed) during its first run; still at its place unless a destroy inside it
+    // dropped routines before it.
+    if (idx < routines_.size() && routines_[idx].handle == copy.handle)
+      routines_[idx].dead = true;
+    else
+      for (auto& x : routines_)
+        if (x.handle == copy.handle) x.dead = true;
   }
 }
 
 std::shared_ptr<bool> Scene::StartChildCoroutine(Coroutine c) {
   if (!c.valid()) return std::make_shared<bool>(true);
-  auto done = c.handle().promise().done;
+  auto done = c.handle().promise().DoneFlag();
   Component* owner = runningOwner_;
   if (!owner) {
     c = Coroutine();
@@ -354,6 +499,7 @@ std::shared_ptr<bool> Scene::StartChildCoroutine(Coroutine c) {
 }
 
 void Scene::StopCoroutines(Component* owner) {
+  if (!owner || !owner->hadRoutines_) return;  // most components never start one
   for (auto& r : routines_)
     if (r.owner == owner && !r.dead) r.dead = true;
 }
@@ -411,8 +557,12 @@ void Scene::ResumeRoutines(bool endOfFrame) {
     if (!ready) continue;
     if (!asks) r = routines_[i];  // a copy: the routine itself may start routines
     if (!Resume(r)) {
-      for (auto& x : routines_)
-        if (x.handle == r.handle) x.dead = true;
+      // Still at its place unless a destroy inside it dropped routines before it.
+      if (i < routines_.size() && routines_[i].handle == r.handle)
+        routines_[i].dead = true;
+      else
+        for (auto& x : routines_)
+          if (x.handle == r.handle) x.dead = true;
     }
   }
   // Drop finished routines.
@@ -434,59 +584,81 @@ void Scene::DestroyTree(GameObject* obj) {
 }
 
 void Scene::FlushDestroys() {
+  // A destroy callback may destroy at once (DestroyImmediate), which flushes again inside this
+  // flush: only the outermost one works in the kept lists.
+  static thread_local int depth = 0;
+  std::vector<Component*> nestedComps;
+  std::vector<GameObject*> nestedObjs, nestedAll;
+  std::vector<Component*>& comps = depth == 0 ? flushComponents_ : nestedComps;
+  std::vector<GameObject*>& objs = depth == 0 ? flushObjects_ : nestedObjs;
+  std::vector<GameObject*>& all = depth == 0 ? flushAll_ : nestedAll;
+  ++depth;
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
-    std::vector<Component*> comps;
+    comps.clear();
     comps.swap(pendingComponentDestroy_);
     for (Component* c : comps) {
       if (c->destroyed_) continue;
       StopCoroutines(c);
       CallDisable(c);
       c->destroyed_ = true;
-      LiveChanged();
+      ++membership_;
+      c->object_->ComponentsChanged();
+      LiveChanged(c);
       c->OnDestroy();
       GameObject* o = c->object_;
-      std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+      components_[IndexOf(c)] = nullptr;
       pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
+      Forget(c);
       auto& v = o->components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+      o->ComponentsChanged();
       componentsDirty_ = true;
     }
-    std::vector<GameObject*> objs;
+    comps.clear();
+    objs.clear();
     objs.swap(pendingDestroy_);
-    std::vector<GameObject*> all;
-    std::function<void(GameObject*)> collect = [&](GameObject* o) {
-      if (o->gone_) return;
-      o->gone_ = true;
-      all.push_back(o);
-      for (auto* t : o->transform.children_) collect(t->object_);
+    all.clear();
+    // Each object with its whole subtree, depth first, parents before their children.
+    struct Collect {
+      static void Tree(GameObject* o, std::vector<GameObject*>& out) {
+        if (o->gone_) return;
+        o->gone_ = true;
+        out.push_back(o);
+        for (auto* t : o->transform.children_) Tree(t->object_, out);
+      }
     };
     for (auto* o : objs) {
       if (o->gone_) continue;
       if (o->activeInHierarchy()) Deactivate(*o);
-      collect(o);
+      Collect::Tree(o, all);
     }
     for (auto* o : all)
       for (auto& c : o->components_) {
         StopCoroutines(c.get());
         if (!c->destroyed_) {
           c->destroyed_ = true;
-          LiveChanged();
+          ++membership_;
+          o->ComponentsChanged();
+          LiveChanged(c.get());
           c->OnDestroy();
         }
       }
     for (auto* o : all)
-      for (auto* s : systems_) s->OnObjectDestroyed(*o);
+      for (auto* sys : systems_) sys->OnObjectDestroyed(*o);
     for (auto* o : all) {
       if (o->transform.parent_ && !o->transform.parent_->object_->gone_) {
         auto& sib = o->transform.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &o->transform), sib.end());
       }
       for (auto& c : o->components_) {
-        std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
-        pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c.get()), pendingStart_.end());
+        components_[IndexOf(c.get())] = nullptr;
+        Forget(c.get());
       }
     }
     if (!all.empty()) {
+      pendingStart_.erase(
+          std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
+          pendingStart_.end());
       // Routines of destroyed owners are dead; drop them before their frames go away.
       auto it = std::remove_if(routines_.begin(), routines_.end(), [](Routine& r) {
         if (!r.dead && !r.ownerLife.expired() && !r.owner->destroyed_) return false;
@@ -494,18 +666,28 @@ void Scene::FlushDestroys() {
         return true;
       });
       routines_.erase(it, routines_.end());
-      std::vector<GameObject*> goneSet(all.begin(), all.end());
-      std::sort(goneSet.begin(), goneSet.end());
+      std::sort(all.begin(), all.end());
       objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                    [&](auto& p) { return std::binary_search(goneSet.begin(), goneSet.end(), p.get()); }),
+                                    [&](auto& p) { return std::binary_search(all.begin(), all.end(), p.get()); }),
                      objects_.end());
       componentsDirty_ = true;
     }
+    objs.clear();
+    all.clear();
   }
-  if (componentsDirty_) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  --depth;
+  if (componentsDirty_ && depth == 0) {
+    // components_ and serials_ lose their empty places together.
+    size_t w = 0;
+    for (size_t r = 0; r < components_.size(); ++r)
+      if (components_[r]) {
+        components_[w] = components_[r];
+        serials_[w] = serials_[r];
+        ++w;
+      }
+    components_.resize(w);
+    serials_.resize(w);
     componentsDirty_ = false;
-    LiveChanged();
   }
 }
 

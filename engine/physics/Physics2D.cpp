@@ -19,6 +19,12 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
   return w ? w->RaycastAll(origin, direction, distance, layerMask, q) : std::vector<RaycastHit2D>{};
 }
 
+RaycastHit2D Physics2D::RaycastFirstOther(Vec2 origin, Vec2 direction, float distance, int layerMask,
+                                         QueryTriggerInteraction q, const GameObject* skip) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->RaycastFirstOther(origin, direction, distance, layerMask, q, skip) : RaycastHit2D{};
+}
+
 RaycastHit2D Physics2D::Linecast(Vec2 start, Vec2 end, int layerMask, QueryTriggerInteraction q) {
   return Raycast(start, end - start, (end - start).Length(), layerMask, q);
 }

@@ -50,6 +50,10 @@ public:
   static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance = kInfinity,
                                               int layerMask = kAllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The first hit of RaycastAll whose collider is not on `skip`, or no hit; allocates nothing
+  // (a unit probing the way ahead past its own collider).
+  static RaycastHit2D RaycastFirstOther(Vec2 origin, Vec2 direction, float distance, int layerMask,
+                                        QueryTriggerInteraction triggers, const class GameObject* skip);
   static RaycastHit2D Linecast(Vec2 start, Vec2 end, int layerMask = kAllLayers,
                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 

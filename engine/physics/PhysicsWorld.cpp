@@ -215,19 +215,32 @@ void PhysicsWorld::RemoveCollider(Collider2D* c, bool notify) {
 
 void PhysicsWorld::AddRigidbody(Rigidbody2D* rb) {
   EnsureBody(rb);
-  // Colliders below that ride on another body (or their own) move onto this one.
-  for (Collider2D* c : rb->gameObject().GetComponentsInChildren<Collider2D>()) {
-    if (c->world_ != this || c->attached_ == rb) continue;
-    if (Resolve(c, nullptr) != rb) continue;
-    Detach(c);
-    Attach(c, rb);
-  }
+  // Colliders below that ride on another body (or their own) move onto this one: the active
+  // ones, as GetComponentsInChildren lists them, without the list.
+  struct Walk {
+    PhysicsWorld* w;
+    Rigidbody2D* rb;
+    void Visit(GameObject& o) {
+      if (!o.activeInHierarchy()) return;
+      for (size_t i = 0; i < o.components().size(); ++i) {
+        auto* c = dynamic_cast<Collider2D*>(o.components()[i].get());
+        if (!c || c->destroyed() || c->world_ != w || c->attached_ == rb) continue;
+        if (w->Resolve(c, nullptr) != rb) continue;
+        w->Detach(c);
+        w->Attach(c, rb);
+      }
+      for (size_t i = 0; i < o.transform.children().size(); ++i) Visit(o.transform.children()[i]->gameObject());
+    }
+  };
+  Walk{this, rb}.Visit(rb->gameObject());
   FlushOutOfStep(true);
 }
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody2D* rb, bool notify) {
   if (rb->world_ != this) return;
-  std::vector<Collider2D*> riders = rb->colliders_;
+  KeptList<Collider2D*>::Lease lease(riders_);
+  std::vector<Collider2D*>& riders = *lease;
+  riders.assign(rb->colliders_.begin(), rb->colliders_.end());
   for (Collider2D* c : riders) Detach(c);
   if (rb->body_) {
     rb->velocity_ = V(rb->body_->GetLinearVelocity());
@@ -459,36 +472,32 @@ void PhysicsWorld::SyncTransforms() {
   freshBodies_.clear();
   freshColliders_.clear();
   for (Rigidbody2D* rb : rigidbodies_) SyncBody(rb);
-  std::vector<Ref<Collider2D>> rebuild;
-  for (Collider2D* c : colliders_) SyncCollider(c, rebuild, true);
-  Rebuild(rebuild);
+  KeptList<Ref<Collider2D>>::Lease rebuild(rebuild_);
+  for (Collider2D* c : colliders_) SyncCollider(c, *rebuild, true);
+  Rebuild(*rebuild);
 }
 
 void PhysicsWorld::SyncFresh() {
   if (freshBodies_.empty() && freshColliders_.empty()) return;
-  std::vector<Ref<Rigidbody2D>> bodies;
-  std::vector<Ref<Collider2D>> colliders;
-  bodies.swap(freshBodies_);
-  colliders.swap(freshColliders_);
-  for (auto& ref : bodies)
+  // The lists trade buffers with the fresh ones, so neither goes back to the heap.
+  KeptList<Ref<Rigidbody2D>>::Lease bodies(freshBodyBatch_);
+  KeptList<Ref<Collider2D>>::Lease colliders(freshColliderBatch_), rebuild(freshRebuild_);
+  bodies->swap(freshBodies_);
+  colliders->swap(freshColliders_);
+  for (auto& ref : *bodies)
     if (Rigidbody2D* rb = ref.get(); rb && rb->world_ == this) SyncBody(rb);
-  std::vector<Ref<Collider2D>> rebuild;
-  for (auto& ref : colliders)
-    if (Collider2D* c = ref.get(); c && c->world_ == this) SyncCollider(c, rebuild, false);
-  Rebuild(rebuild);
+  for (auto& ref : *colliders)
+    if (Collider2D* c = ref.get(); c && c->world_ == this) SyncCollider(c, *rebuild, false);
+  Rebuild(*rebuild);
 }
 
 void PhysicsWorld::FixedStep(Scene&, float dt) {
   lastDt_ = dt;
   SyncTransforms();
 
-  struct Before {
-    b2Vec2 position;
-    float angle;
-    bool moved;
-    b2Vec2 velocity;  // to restore after a MovePosition step
-  };
-  std::vector<Before> before(rigidbodies_.size());
+  KeptList<BeforeStep>::Lease lease(before_);
+  std::vector<BeforeStep>& before = *lease;
+  before.resize(rigidbodies_.size());
   for (size_t i = 0; i < rigidbodies_.size(); ++i) {
     Rigidbody2D* rb = rigidbodies_[i];
     if (!rb->body_) continue;
@@ -506,11 +515,11 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
         rb->syncedPos_ = t.position().xy();
       } else {
         before[i].moved = true;
-        before[i].velocity = body->GetLinearVelocity();
+        before[i].velocity = V(body->GetLinearVelocity());
         body->SetLinearVelocity(B((rb->moveTarget_ - V(body->GetPosition())) / dt));
       }
     }
-    before[i].position = body->GetPosition();
+    before[i].position = V(body->GetPosition());
     before[i].angle = body->GetAngle();
   }
 
@@ -525,7 +534,7 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
     Rigidbody2D* rb = rigidbodies_[i];
     b2Body* body = rb->body_;
     if (!body) continue;
-    if (before[i].moved) body->SetLinearVelocity(before[i].velocity);
+    if (before[i].moved) body->SetLinearVelocity(B(before[i].velocity));
     if (rb->disturbed_ > 0) --rb->disturbed_;
     rb->movedLastStep_ = false;
     if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
@@ -542,9 +551,10 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
     rb->syncedAngle_ = t.rotation();
   }
 
-  std::vector<ContactEvent> events;
-  events.swap(impl_->stepEvents);
-  ProcessEvents(events, true);
+  // The step's events trade buffers with the list Box2D fills.
+  // Box2D adds to the step's list only inside Step, so it is read in place and kept.
+  ProcessEvents(impl_->stepEvents, true);
+  impl_->stepEvents.clear();
   DeliverStays();
 }
 
@@ -601,9 +611,9 @@ void PhysicsWorld::RecordContact(b2Contact* contact, bool begin) {
 
 void PhysicsWorld::FlushOutOfStep(bool notify) {
   if (impl_->outEvents.empty()) return;
-  std::vector<ContactEvent> events;
-  events.swap(impl_->outEvents);
-  ProcessEvents(events, notify);
+  KeptList<ContactEvent>::Lease events(outBatch_);
+  events->swap(impl_->outEvents);
+  ProcessEvents(*events, notify);
 }
 
 void PhysicsWorld::ProcessEvents(std::vector<ContactEvent>& events, bool deliver) {
@@ -644,11 +654,8 @@ void PhysicsWorld::ProcessEvents(std::vector<ContactEvent>& events, bool deliver
 
 void PhysicsWorld::DeliverStays() {
   // Deliver looks the pair up again: one that a callback ended gets nothing more.
-  struct Stay {
-    PairKey key;
-    Ref<Collider2D> a, b;
-  };
-  std::vector<Stay> stays;
+  KeptList<Stay>::Lease lease(stays_);
+  std::vector<Stay>& stays = *lease;
   for (auto& [key, p] : pairs_)
     if (p.trigger && !p.fresh) stays.push_back({key, p.a, p.b});
   for (const Stay& s : stays) {
@@ -822,6 +829,64 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     hit.rigidbody = hit.collider->attachedRigidbody();
     hit.distance = hit.fraction * reach;
   }
+  return hit;
+}
+
+RaycastHit2D PhysicsWorld::RaycastFirstOther(Vec2 origin, Vec2 direction, float distance, int layerMask,
+                                            QueryTriggerInteraction q, const GameObject* skip) {
+  // RaycastAll's order without its lists: the colliders the ray starts in come first, nearest
+  // centre first (ties by id), then the hits along the ray by distance (ties by id).
+  PrepareQuery();
+  const bool triggers = HitTriggers(q);
+  const float length = direction.Length();
+  const Vec2 dir = length > 1e-6f ? direction / length : Vec2{};
+  RaycastHit2D hit;
+  if (Physics2D::queriesStartInColliders) {
+    PrepareQuery();  // as OverlapPointAll does
+    const b2Vec2 p = B(origin);
+    Collider2D* best = nullptr;
+    float bestKey = 0;
+    QueryCallback cb([&](b2Fixture* f) {
+      Collider2D* c = ColliderOf(f);
+      if (!Accepts(c, layerMask, triggers) || !f->TestPoint(p) || &c->gameObject() == skip) return;
+      const float key = (WorldCenter(c->fixture_) - origin).SqrLength();
+      if (!best || key < bestKey || (key == bestKey && c->id_ < best->id_)) {
+        best = c;
+        bestKey = key;
+      }
+    });
+    b2AABB box;
+    box.lowerBound = {origin.x - kPointQueryMargin, origin.y - kPointQueryMargin};
+    box.upperBound = {origin.x + kPointQueryMargin, origin.y + kPointQueryMargin};
+    impl_->world.QueryAABB(&cb, box);
+    if (best) {
+      hit.collider = best;
+      hit.rigidbody = best->attachedRigidbody();
+      hit.point = origin;
+      hit.normal = -dir;
+      return hit;
+    }
+  }
+  if (length <= 1e-6f || !(distance > 0)) return hit;
+  const float reach = std::min(distance, kMaxCastLength);
+  // Colliders on `skip` that the ray starts in are the only ones RaycastAll would have listed
+  // before the ray; they are skipped here with the rest of `skip`'s.
+  RayCallback cb([&](b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) -> float {
+    Collider2D* c = ColliderOf(f);
+    if (!Accepts(c, layerMask, triggers)) return -1;
+    if (&c->gameObject() == skip) return 1;
+    const float d = fraction * reach;
+    if (!hit.collider || d < hit.distance || (d == hit.distance && c->physicsId() < hit.collider->physicsId())) {
+      hit.collider = c;
+      hit.point = V(point);
+      hit.normal = V(normal);
+      hit.fraction = fraction;
+      hit.distance = d;
+    }
+    return 1;  // the whole ray, as RaycastAll looks at it
+  });
+  impl_->world.RayCast(&cb, B(origin), B(origin + dir * reach));
+  if (hit.collider) hit.rigidbody = hit.collider->attachedRigidbody();
   return hit;
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Recycling.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -60,6 +61,9 @@ public:
   RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask, QueryTriggerInteraction q);
   std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance, int layerMask,
                                        QueryTriggerInteraction q);
+  // RaycastAll's first hit whose collider is not on `skip` (see Physics2D), without its lists.
+  RaycastHit2D RaycastFirstOther(Vec2 origin, Vec2 direction, float distance, int layerMask, QueryTriggerInteraction q,
+                                 const GameObject* skip);
   std::vector<Collider2D*> OverlapPointAll(Vec2 point, int layerMask, QueryTriggerInteraction q);
   std::vector<Collider2D*> OverlapCircleAll(Vec2 point, float radius, int layerMask, QueryTriggerInteraction q);
   std::vector<Collider2D*> OverlapBoxAll(Vec2 point, Vec2 size, float angleDegrees, int layerMask,
@@ -128,13 +132,33 @@ private:
   std::unique_ptr<Impl> impl_;
   std::vector<Collider2D*> colliders_;
   std::vector<Rigidbody2D*> rigidbodies_;
-  std::unordered_map<std::uint64_t, Collider2D*> byId_;
-  std::map<PairKey, Pair> pairs_;
+  // Node containers that gain and lose entries every step keep their nodes (no heap in a step).
+  std::unordered_map<std::uint64_t, Collider2D*, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>,
+                     RecyclingAllocator<std::pair<const std::uint64_t, Collider2D*>>>
+      byId_;
+  std::map<PairKey, Pair, std::less<PairKey>, RecyclingAllocator<std::pair<const PairKey, Pair>>> pairs_;
   std::uint64_t pairsEnded_ = 0;  // bumped whenever a pair leaves the table
   // Added since the last sync: queries check these first, so fields set right after AddComponent
   // (size, trigger flag, position) count at once.
   std::vector<Ref<Rigidbody2D>> freshBodies_;
   std::vector<Ref<Collider2D>> freshColliders_;
+  // Working lists of a step, kept between steps (see KeptList).
+  struct BeforeStep {
+    Vec2 position;
+    float angle;
+    bool moved;
+    Vec2 velocity;  // to restore after a MovePosition step
+  };
+  struct Stay {
+    PairKey key;
+    Ref<Collider2D> a, b;
+  };
+  KeptList<BeforeStep> before_;
+  KeptList<ContactEvent> outBatch_;
+  KeptList<Stay> stays_;
+  KeptList<Ref<Collider2D>> rebuild_, freshColliderBatch_, freshRebuild_;
+  KeptList<Ref<Rigidbody2D>> freshBodyBatch_;
+  KeptList<Collider2D*> riders_;
   float lastDt_ = 0.02f;
   int staticDisturbed_ = 2;  // steps every body stays awake after a static collider was placed, made or changed
 };

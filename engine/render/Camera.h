@@ -26,6 +26,7 @@ struct CameraView {
   static Vec2 ViewportToScreen(Vec2 viewport);
   // The visible world rectangle (x, y = bottom left).
   Rect worldRect() const;
+  bool operator==(const CameraView&) const = default;
 };
 
 class Camera : public Cloneable<Camera> {

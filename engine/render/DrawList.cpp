@@ -2,16 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "engine/core/Recycling.h"
 
 namespace engine::render {
 
 void DrawList::Sort() {
-  std::stable_sort(commands_.begin(), commands_.end(), [](const DrawCommand& a, const DrawCommand& b) {
+  // The keys are sorted, not the commands (a command is a hundred bytes); the sequence numbers
+  // are unique, so the plain sort gives the stable order. Both lists are kept between frames.
+  struct Key {
+    bool screenSpace;
+    int layer, order;
+    std::uint32_t sequence, at;
+  };
+  static KeptList<Key> keyList;
+  static KeptList<DrawCommand> sortedList;
+  KeptList<Key>::Lease keys(keyList);
+  for (std::uint32_t i = 0; i < commands_.size(); ++i) {
+    const DrawCommand& c = commands_[i];
+    keys->push_back({c.screenSpace, c.sortingLayer, c.sortingOrder, c.sequence, i});
+  }
+  std::sort(keys->begin(), keys->end(), [](const Key& a, const Key& b) {
     if (a.screenSpace != b.screenSpace) return !a.screenSpace;
-    if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
-    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
     return a.sequence < b.sequence;
   });
+  KeptList<DrawCommand>::Lease sorted(sortedList);
+  sorted->reserve(commands_.size());
+  for (const Key& k : *keys) sorted->push_back(commands_[k.at]);
+  commands_.swap(*sorted);
 }
 
 void MakeQuad(DrawCommand& c, Vec2 center, Vec2 size, float rotationDegrees, Vec2 pivot) {

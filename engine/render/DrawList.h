@@ -30,6 +30,7 @@ struct Fill {
   float amount = 1.f;     // 0..1 shown
   bool reverse = false;   // horizontal: fill from the right; vertical: from the top; radial: counter-clockwise
   float startAngle = 90;  // radial: degrees, 90 = top
+  bool operator==(const Fill&) const = default;
 };
 
 struct DrawCommand {
@@ -47,6 +48,7 @@ struct DrawCommand {
   int sortingLayer = 0;          // sorting group / canvas order, drawn low to high
   int sortingOrder = 0;          // within the layer, low to high
   std::uint32_t sequence = 0;    // insertion order, breaks ties (set by DrawList)
+  bool operator==(const DrawCommand&) const = default;
 };
 
 class DrawList {

@@ -3,34 +3,48 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::render {
 
 namespace {
 int g_targetFrameRate = FrameLimiter::kDefaultFrameRate;
 bool g_keepAwake = false;
+
+double CounterSeconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+void SleepSeconds(double s) {
+  if (s > 0) SDL_Delay(static_cast<Uint32>(std::ceil(s * 1000)));
+}
 }  // namespace
 
 void FrameLimiter::SetTargetFrameRate(int fps) { g_targetFrameRate = fps; }
 int FrameLimiter::targetFrameRate() { return g_targetFrameRate; }
 
-FrameLimiter::FrameLimiter() : last_(SDL_GetPerformanceCounter()) {}
+FrameLimiter::FrameLimiter() : FrameLimiter(CounterSeconds, SleepSeconds) {}
 
-double FrameLimiter::Wait() {
-  const double freq = double(SDL_GetPerformanceFrequency());
-  auto elapsed = [&] { return double(SDL_GetPerformanceCounter() - last_) / freq; };
+FrameLimiter::FrameLimiter(Clock clock, Sleep sleep) : clock_(std::move(clock)), sleep_(std::move(sleep)) {
+  last_ = due_ = clock_();
+}
+
+double FrameLimiter::Wait() { return Wait(sleep_); }
+
+double FrameLimiter::Wait(const Sleep& sleep) {
+  double now = clock_();
   if (g_targetFrameRate > 0) {
-    const double budget = std::max(0.0, 1.0 / g_targetFrameRate - carry_);
-    // SDL_Delay has millisecond grain: sleep most of the remainder, spin the last bit.
-    while (budget - elapsed() > 0.002) SDL_Delay(1);
-    while (elapsed() < budget) {
+    const double period = 1.0 / g_targetFrameRate;
+    due_ += period;
+    if (now > due_ + period) due_ = now;  // far behind: no burst of frames to catch up
+    // A sleep may end early (an event came, or the clock's grain): sleep again for the rest.
+    for (int guard = 0; now < due_ && guard < 1000; ++guard) {
+      sleep(due_ - now);
+      now = clock_();
     }
+  } else {
+    due_ = now;
   }
-  const std::uint64_t now = SDL_GetPerformanceCounter();
-  const double dt = double(now - last_) / freq;
-  carry_ = g_targetFrameRate > 0 ? std::clamp(dt - 1.0 / g_targetFrameRate, 0.0, 0.5 / g_targetFrameRate) : 0;
+  const double dt = now - last_;
   last_ = now;
-  return std::min(dt, 1.0 / 3.0);
+  return std::clamp(dt, 0.0, kMaxFrameTime);
 }
 
 void ScreenSleep::KeepAwake(bool on) {

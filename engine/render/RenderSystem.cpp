@@ -1,7 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+
+#include "engine/core/Recycling.h"
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -22,8 +24,9 @@ struct SortLevel {
   auto operator<=>(const SortLevel&) const = default;
 };
 
+// A sprite of the frame: its command and where its key's levels stand in the frame's list of levels.
 struct Entry {
-  std::vector<SortLevel> key;
+  std::uint32_t from, count;
   DrawCommand command;
 };
 
@@ -59,32 +62,83 @@ void RenderSystem::RemoveProducer(int handle) {
 }
 
 void RenderSystem::CollectSprites(Scene& scene, DrawList& list) {
-  std::vector<Entry> entries;
-  std::unordered_map<const void*, size_t> ids;
-  auto idOf = [&](const void* p) { return ids.emplace(p, ids.size()).first->second; };
-  std::vector<SortingGroup*> chain;
-  for (SpriteRenderer* r : scene.FindObjectsOfType<SpriteRenderer>()) {
+  // Each sprite's key is the sorting groups it sits in, outermost first, then itself; every level
+  // carries the index at which the frame first met that group or sprite. All lists are kept
+  // between frames, so building a frame's sprites takes nothing from the heap.
+  static KeptList<Entry> entryList;
+  static KeptList<SortLevel> levelList;
+  static KeptList<std::uint32_t> orderList;
+  static KeptList<SortingGroup*> chainList;
+  static std::uint64_t pass = 0;
+  KeptList<Entry>::Lease entries(entryList);
+  KeptList<SortLevel>::Lease levels(levelList);
+  KeptList<std::uint32_t>::Lease order(orderList);
+  KeptList<SortingGroup*>::Lease chain(chainList);
+  const std::uint64_t thisPass = ++pass;
+  size_t nextId = 0;
+  auto idOf = [&](SortingGroup* g) {
+    if (g->sortPass_ != thisPass) {
+      g->sortPass_ = thisPass;
+      g->sortId_ = nextId++;
+    }
+    return g->sortId_;
+  };
+  scene.ForEachObjectOfType<SpriteRenderer>([&](SpriteRenderer* r) {
     Entry e;
-    if (!r->BuildCommand(e.command)) continue;
-    chain.clear();
-    for (Transform* t = &r->transform(); t; t = t->parent())
-      for (SortingGroup* g : t->gameObject().GetComponents<SortingGroup>())
-        if (g->enabled()) chain.push_back(g);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) e.key.push_back({(*it)->sortingLayer, (*it)->sortingOrder, idOf(*it)});
-    e.key.push_back({r->sortingLayer, r->sortingOrder, idOf(r)});
+    if (!r->BuildCommand(e.command)) return;
+    chain->clear();
+    for (Transform* t = &r->transform(); t; t = t->parent()) {
+      GameObject& o = t->gameObject();
+      if (!o.GetComponent<SortingGroup>()) continue;  // most objects have none: asked once, kept
+      for (auto& c : o.components())
+        if (auto* g = c->destroyed() ? nullptr : dynamic_cast<SortingGroup*>(c.get()); g && g->enabled())
+          chain->push_back(g);
+    }
+    e.from = static_cast<std::uint32_t>(levels->size());
+    for (auto it = chain->rbegin(); it != chain->rend(); ++it)
+      levels->push_back({(*it)->sortingLayer, (*it)->sortingOrder, idOf(*it)});
+    levels->push_back({r->sortingLayer, r->sortingOrder, nextId++});
+    e.count = static_cast<std::uint32_t>(levels->size()) - e.from;
     // The outermost level decides where the block sits among everything else in the list.
-    e.command.sortingLayer = e.key.front().layer;
-    e.command.sortingOrder = e.key.front().order;
-    entries.push_back(std::move(e));
-  }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  for (Entry& e : entries) list.Add(e.command);
+    e.command.sortingLayer = (*levels)[e.from].layer;
+    e.command.sortingOrder = (*levels)[e.from].order;
+    entries->push_back(e);
+  });
+  // Every key ends in its own sprite's index, so no two are equal: the plain sort gives the
+  // order a stable one would, without a buffer of its own.
+  for (std::uint32_t i = 0; i < entries->size(); ++i) order->push_back(i);
+  const SortLevel* lv = levels->data();
+  std::sort(order->begin(), order->end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Entry& x = (*entries)[a];
+    const Entry& y = (*entries)[b];
+    return std::lexicographical_compare(lv + x.from, lv + x.from + x.count, lv + y.from, lv + y.from + y.count);
+  });
+  for (std::uint32_t i : *order) list.Add((*entries)[i].command);
 }
 
 CameraView RenderSystem::CurrentView() const {
   if (camera && camera->isActiveAndEnabled()) return camera->view();
   if (Camera* c = Camera::main()) return c->view();
   return CameraView{};
+}
+
+void RenderSystem::TexturesOf(const DrawList& list, std::vector<std::pair<TextureId, std::uint32_t>>& out) const {
+  out.clear();
+  const TextureRegistry& registry = renderer_->textures();
+  for (const DrawCommand& c : list.commands()) {
+    if (c.texture == 0) continue;
+    // A frame uses a handful of textures: a linear look-up beats a set.
+    if (std::any_of(out.begin(), out.end(), [&](const auto& t) { return t.first == c.texture; })) continue;
+    const TextureData* data = registry.Find(c.texture);
+    out.emplace_back(c.texture, data ? data->version : 0);
+  }
+  std::sort(out.begin(), out.end());
+}
+
+bool RenderSystem::SameAsShown(const Letterbox& letterbox) {
+  TexturesOf(list_, textures_);
+  return shown_.valid && shown_.view == view_ && shown_.clear == clearColor && shown_.letterbox == letterbox &&
+         shown_.textures == textures_ && shown_.commands == list_.commands();
 }
 
 void RenderSystem::Render(Scene& scene) {
@@ -94,7 +148,24 @@ void RenderSystem::Render(Scene& scene) {
   for (auto& [h, fn] : std::vector<std::pair<int, ProducerFn>>(functions_)) fn(list_);
   list_.Sort();
   view_ = CurrentView();
+  const Letterbox letterbox = renderer_->letterbox();
+  // Both are taken every frame, so a loss reported while frames are skipped is not kept for later.
+  const bool lost = renderer_->TakePictureLost() || invalid_;
+  invalid_ = false;
+  if (SameAsShown(letterbox) && presentOnlyChanges && !lost) {
+    ++skipped_;
+    lastPresented_ = false;
+    return;
+  }
   renderer_->Render(list_, view_, clearColor);
+  ++presented_;
+  lastPresented_ = true;
+  shown_.commands = list_.commands();
+  shown_.textures = textures_;
+  shown_.view = view_;
+  shown_.clear = clearColor;
+  shown_.letterbox = letterbox;
+  shown_.valid = true;
 }
 
 bool RenderSystem::Screenshot(const std::string& path, std::string* error) {

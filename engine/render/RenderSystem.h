@@ -3,6 +3,13 @@
 // the registered producers (UI, text, particles) append theirs, sorts, and hands the list to
 // the backend with the main camera.
 //
+// A frame that would show exactly what is on the screen already is not drawn again: the list,
+// the camera, the clear colour, the letterbox and the versions of the textures it uses are
+// compared with those of the last presented frame, so anything that changes a pixel (a sprite
+// moving, a text, a fill amount, a colour, a glyph page or a window resize) is presented, and a
+// still screen costs only the building of its list. The backend can ask for a redraw when the
+// shown picture was lost (a window uncovered).
+//
 // The desktop window:
 //   SdlRenderer window;                     // 540 x 960, letterboxed 9:16, accelerated
 //   RenderSystem render(window);
@@ -55,6 +62,15 @@ public:
 
   void Render(Scene& scene) override;
 
+  // Skip frames that show nothing new (true), or present every frame.
+  bool presentOnlyChanges = true;
+  // The next frame is presented even if it shows nothing new.
+  void Invalidate() { invalid_ = true; }
+  long long framesPresented() const { return presented_; }
+  long long framesSkipped() const { return skipped_; }
+  // Whether the last Render call handed its frame to the backend.
+  bool lastFramePresented() const { return lastPresented_; }
+
   // Writes the last frame to a PNG. Backends without pixels (the null renderer) have the last
   // draw list drawn by the offscreen software renderer at the reference size, so a headless run
   // gives the same picture every time.
@@ -69,6 +85,17 @@ public:
 
 private:
   CameraView CurrentView() const;
+  // What decides the pixels of a frame, besides the texture contents it samples.
+  struct Shown {
+    std::vector<DrawCommand> commands;
+    std::vector<std::pair<TextureId, std::uint32_t>> textures;  // id and version (0 = gone)
+    CameraView view;
+    Color clear;
+    Letterbox letterbox;
+    bool valid = false;
+  };
+  void TexturesOf(const DrawList& list, std::vector<std::pair<TextureId, std::uint32_t>>& out) const;
+  bool SameAsShown(const Letterbox& letterbox);
 
   std::unique_ptr<IRenderer> owned_;
   IRenderer* renderer_;
@@ -77,6 +104,11 @@ private:
   std::vector<IDrawProducer*> producers_;
   std::vector<std::pair<int, ProducerFn>> functions_;
   int nextHandle_ = 1;
+  Shown shown_;
+  std::vector<std::pair<TextureId, std::uint32_t>> textures_;  // this frame's, reused
+  bool invalid_ = false;
+  bool lastPresented_ = false;
+  long long presented_ = 0, skipped_ = 0;
 };
 
 }  // namespace engine::render

@@ -31,13 +31,25 @@ public:
   virtual bool Capture(const DrawList& list, const CameraView& camera, Color clear, Image& out) { return false; }
   // How the reference screen sits in the output right now.
   virtual Letterbox letterbox() const { return Letterbox::Fit(kReferenceWidth, kReferenceHeight); }
+  // True once after the shown picture may have been lost or spoilt (a window uncovered, resized
+  // or restored, a graphics device reset): the next frame is drawn even if it shows nothing new.
+  bool TakePictureLost() {
+    const bool lost = pictureLost_;
+    pictureLost_ = false;
+    return lost;
+  }
 
   TextureRegistry& textures() const { return *textures_; }
   const RenderStats& stats() const { return stats_; }
 
 protected:
+  void PictureLost() { pictureLost_ = true; }
+
   TextureRegistry* textures_;
   RenderStats stats_;
+
+private:
+  bool pictureLost_ = false;
 };
 
 // Draws nothing; keeps headless runs and tests free of any window.

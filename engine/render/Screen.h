@@ -21,6 +21,7 @@ struct Letterbox {
   Vec2 ToOutput(Vec2 referencePoint) const;
   // True when an output point lies on the picture, not on a bar.
   bool Contains(Vec2 outputPoint) const { return viewport.Contains(outputPoint); }
+  bool operator==(const Letterbox&) const = default;
 };
 
 }  // namespace engine::render

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/FrameLimiter.h"
@@ -80,6 +81,7 @@ SdlRenderer::SdlRenderer(SdlRendererOptions options, TextureRegistry& textures) 
       videoInit_ = true;
       Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
       if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+      if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
       window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     }
     if (window_) {
@@ -100,10 +102,7 @@ SdlRenderer::SdlRenderer(SdlRendererOptions options, TextureRegistry& textures) 
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [id, c] : cache_) {
-    if (c.texture) SDL_DestroyTexture(c.texture);
-    if (c.silhouette) SDL_DestroyTexture(c.silhouette);
-  }
+  DropTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (surface_) SDL_FreeSurface(surface_);
@@ -115,6 +114,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Offscreen(int width, int height, Textu
   o.mode = SdlRendererOptions::Mode::Offscreen;
   o.width = width;
   o.height = height;
+  o.shrinkTextures = false;  // pictures of record stay at the full resolution
   return std::make_unique<SdlRenderer>(o, textures);
 }
 
@@ -124,14 +124,13 @@ Letterbox SdlRenderer::letterbox() const {
   return Letterbox::Fit(w, h);
 }
 
-SDL_Texture* SdlRenderer::TextureFor(TextureId id, bool silhouette) {
-  const TextureData* data = textures_->Find(id);
-  if (!data || data->image.empty()) return nullptr;
-  Cached& c = cache_[id];
-  SDL_Texture*& tex = silhouette ? c.silhouette : c.texture;
-  std::uint32_t& version = silhouette ? c.silhouetteVersion : c.version;
-  if (tex && version == data->version) return tex;
-  const Image& img = data->image;
+int SdlRenderer::LevelFor(const TextureData& data) const {
+  // A half-size copy once the picture is drawn nearer half size than full (the window's default
+  // 540 x 960 is exactly half), never smaller: the atlas's padding is two pixels.
+  return options_.shrinkTextures && data.downscalable && letterbox().scale <= 0.71f ? 1 : 0;
+}
+
+SDL_Texture* SdlRenderer::Upload(SDL_Texture* tex, const Image& img, const std::string& name, bool additive) {
   if (tex) {
     int w = 0, h = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
@@ -143,21 +142,72 @@ SDL_Texture* SdlRenderer::TextureFor(TextureId id, bool silhouette) {
   if (!tex) {
     tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!tex) {
-      log::Error("can't create texture " + data->name + ": " + SDL_GetError());
+      log::Error("can't create texture " + name + ": " + SDL_GetError());
       return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, silhouette ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   }
-  if (silhouette) {
-    std::vector<std::uint8_t> white(img.rgba);
-    for (size_t i = 0; i < white.size(); i += 4) white[i] = white[i + 1] = white[i + 2] = 255;
-    SDL_UpdateTexture(tex, nullptr, white.data(), img.width * 4);
-  } else {
-    SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
-  }
-  version = data->version;
+  SDL_UpdateTexture(tex, nullptr, img.rgba.data(), img.width * 4);
   return tex;
+}
+
+SDL_Texture* SdlRenderer::TextureFor(TextureId id) {
+  const TextureData* data = textures_->Find(id);
+  if (!data || data->image.empty()) return nullptr;
+  Cached& c = cache_[id];
+  const int level = LevelFor(*data);
+  if (c.texture && c.version == data->version && c.level == level) return c.texture;
+  const Image* img = textures_->Pixels(id);
+  if (!img) return c.texture;  // keep drawing what the device has
+  if (level > 0)
+    c.texture = Upload(c.texture, Downscale2x(*img), data->name, false);
+  else
+    c.texture = Upload(c.texture, *img, data->name, false);
+  c.version = data->version;
+  c.level = level;
+  // The window holds the page now; the registry keeps what the flash pass and a later upload need.
+  if (c.texture && window_ && options_.shrinkTextures && data->downscalable) textures_->ReleasePixels(id);
+  return c.texture;
+}
+
+SdlRenderer::Silhouette* SdlRenderer::SilhouetteFor(TextureId id, const Rect& src) {
+  const TextureData* data = textures_->Find(id);
+  if (!data || data->image.empty()) return nullptr;
+  const Image& img = data->image;  // its size; the alpha comes through AlphaAt (released or not)
+  // The drawn rectangle and one pixel around it, so filtering at its edges sees what the page has.
+  const int x0 = std::clamp(int(std::floor(src.x)) - 1, 0, img.width), y0 = std::clamp(int(std::floor(src.y)) - 1, 0, img.height);
+  const int x1 = std::clamp(int(std::ceil(src.x + src.w)) + 1, x0, img.width);
+  const int y1 = std::clamp(int(std::ceil(src.y + src.h)) + 1, y0, img.height);
+  if (x1 <= x0 || y1 <= y0) return nullptr;
+  Silhouette& sil = silhouettes_[RegionKey{id, x0, y0, x1 - x0, y1 - y0}];
+  if (sil.texture && sil.version == data->version) return &sil;
+  Image white;
+  white.width = x1 - x0;
+  white.height = y1 - y0;
+  white.rgba.resize(size_t(white.width) * white.height * 4);
+  for (int y = 0; y < white.height; ++y)
+    for (int x = 0; x < white.width; ++x) {
+      std::uint8_t* out = white.At(x, y);
+      out[0] = out[1] = out[2] = 255;
+      out[3] = data->AlphaAt(x0 + x, y0 + y);
+    }
+  sil.texture = Upload(sil.texture, white, data->name + " (flash)", true);
+  sil.version = data->version;
+  sil.x = float(x0);
+  sil.y = float(y0);
+  sil.w = float(white.width);
+  sil.h = float(white.height);
+  return sil.texture ? &sil : nullptr;
+}
+
+void SdlRenderer::DropTextures() {
+  for (auto& [id, c] : cache_)
+    if (c.texture) SDL_DestroyTexture(c.texture);
+  for (auto& [key, sil] : silhouettes_)
+    if (sil.texture) SDL_DestroyTexture(sil.texture);
+  cache_.clear();
+  silhouettes_.clear();
 }
 
 void SdlRenderer::ReleaseStaleTextures() {
@@ -167,8 +217,15 @@ void SdlRenderer::ReleaseStaleTextures() {
       continue;
     }
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    if (it->second.silhouette) SDL_DestroyTexture(it->second.silhouette);
     it = cache_.erase(it);
+  }
+  for (auto it = silhouettes_.begin(); it != silhouettes_.end();) {
+    if (textures_->Find(it->first.id)) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = silhouettes_.erase(it);
   }
 }
 
@@ -196,7 +253,7 @@ void SdlRenderer::Draw(const DrawList& list, const CameraView& camera, Color cle
     SDL_Texture* tex = nullptr;
     int tw = 0, th = 0;
     if (c.texture != 0) {
-      tex = TextureFor(c.texture, false);
+      tex = TextureFor(c.texture);
       if (!tex) continue;
       tw = textures_->Width(c.texture);
       th = textures_->Height(c.texture);
@@ -221,13 +278,15 @@ void SdlRenderer::Draw(const DrawList& list, const CameraView& camera, Color cle
       out.push_back(SDL_Vertex{{p.x, p.y}, base, {v.uv.x, v.uv.y}});
     }
     if (tex && flash > 0) {
-      SDL_Texture* white = TextureFor(c.texture, true);
+      // The white pass samples a copy of just the drawn region: page coordinates map into it.
+      Silhouette* white = SilhouetteFor(c.texture, c.src);
       if (!white) continue;
       const SDL_Color add{ToByte(flash), ToByte(flash), ToByte(flash), ToByte(c.tint.a)};
-      auto& extra = batch.Begin(white);
+      auto& extra = batch.Begin(white->texture);
       for (const ShapeVertex& v : shape) {
         const Vec2 p = map(v.position);
-        extra.push_back(SDL_Vertex{{p.x, p.y}, add, {v.uv.x, v.uv.y}});
+        const SDL_FPoint uv{(v.uv.x * tw - white->x) / white->w, (v.uv.y * th - white->y) / white->h};
+        extra.push_back(SDL_Vertex{{p.x, p.y}, add, uv});
       }
     }
   }
@@ -256,6 +315,19 @@ bool SdlRenderer::Capture(const DrawList& list, const CameraView& camera, Color 
   return true;
 }
 
+bool SdlRenderer::ReadShown(Image& out) const {
+  if (!surface_) return false;
+  out.width = surface_->w;
+  out.height = surface_->h;
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  SDL_LockSurface(surface_);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.rgba[static_cast<size_t>(y) * out.width * 4], static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                static_cast<size_t>(out.width) * 4);
+  SDL_UnlockSurface(surface_);
+  return true;
+}
+
 Vec2 SdlRenderer::WindowToReference(float x, float y) const {
   // Window coordinates differ from output pixels on high-density screens.
   int ww = 0, wh = 0, ow = 0, oh = 0;
@@ -265,61 +337,111 @@ Vec2 SdlRenderer::WindowToReference(float x, float y) const {
   return Letterbox::Fit(ow, oh).ToReference({x * sx, y * sy});
 }
 
+bool SdlRenderer::SetFullscreen(bool on) {
+  if (!window_) return false;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log::Error(std::string("Window: can't switch the full screen: ") + SDL_GetError());
+    return false;
+  }
+  log::Info(on ? "Window: full screen" : "Window: windowed");
+  PictureLost();
+  return true;
+}
+
+bool SdlRenderer::fullscreen() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+bool SdlRenderer::Translate(const SDL_Event& e, InputEvent& ev) {
+  switch (e.type) {
+    case SDL_QUIT:
+      ev.kind = InputEvent::Kind::Quit;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+      ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp;
+      ev.position = WindowToReference(float(e.button.x), float(e.button.y));
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      ev.kind = InputEvent::Kind::TouchMove;
+      ev.position = WindowToReference(float(e.motion.x), float(e.motion.y));
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.type == SDL_FINGERDOWN && fingerId_ < 0) fingerId_ = e.tfinger.fingerId;
+      if (e.tfinger.fingerId != fingerId_) return false;
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      ev.position = WindowToReference(e.tfinger.x * ww, e.tfinger.y * wh);
+      ev.kind = e.type == SDL_FINGERDOWN   ? InputEvent::Kind::TouchDown
+                : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
+                                         : InputEvent::Kind::TouchMove;
+      if (e.type == SDL_FINGERUP) fingerId_ = -1;
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat) return false;
+      if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+        SetFullscreen(!fullscreen());
+      ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      ev.key = KeyName(e.key.keysym.sym);
+      return true;
+    case SDL_TEXTINPUT:
+      ev.kind = InputEvent::Kind::Text;
+      ev.key = e.text.text;
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          ev.kind = InputEvent::Kind::Focus;
+          ev.flag = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          PictureLost();
+          return false;
+        default:
+          return false;
+      }
+    case SDL_RENDER_DEVICE_RESET:
+      // Every texture went with the device: they are made again from the registry's pixels.
+      DropTextures();
+      PictureLost();
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+      PictureLost();
+      return false;
+    default:
+      return false;
+  }
+}
+
 void SdlRenderer::PollEvents(Input& input) {
   if (!videoInit_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     InputEvent ev;
-    switch (e.type) {
-      case SDL_QUIT:
-        ev.kind = InputEvent::Kind::Quit;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) continue;
-        ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp;
-        ev.position = WindowToReference(float(e.button.x), float(e.button.y));
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) continue;
-        ev.kind = InputEvent::Kind::TouchMove;
-        ev.position = WindowToReference(float(e.motion.x), float(e.motion.y));
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        if (e.type == SDL_FINGERDOWN && fingerId_ < 0) fingerId_ = e.tfinger.fingerId;
-        if (e.tfinger.fingerId != fingerId_) continue;
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        ev.position = WindowToReference(e.tfinger.x * ww, e.tfinger.y * wh);
-        ev.kind = e.type == SDL_FINGERDOWN   ? InputEvent::Kind::TouchDown
-                  : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
-                                           : InputEvent::Kind::TouchMove;
-        if (e.type == SDL_FINGERUP) fingerId_ = -1;
-        break;
-      }
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (e.key.repeat) continue;
-        ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-        ev.key = KeyName(e.key.keysym.sym);
-        break;
-      case SDL_TEXTINPUT:
-        ev.kind = InputEvent::Kind::Text;
-        ev.key = e.text.text;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          ev.kind = InputEvent::Kind::Focus;
-          ev.flag = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-          break;
-        }
-        continue;
-      default:
-        continue;
-    }
-    input.Queue(std::move(ev));
+    if (Translate(e, ev)) input.Queue(std::move(ev));
+  }
+}
+
+void SdlRenderer::WaitEvents(Input& input, double seconds) {
+  if (!videoInit_) {
+    if (seconds > 0) SDL_Delay(static_cast<Uint32>(std::ceil(seconds * 1000)));
+    return;
+  }
+  SDL_Event e;
+  const int ms = seconds > 0 ? static_cast<int>(std::ceil(seconds * 1000)) : 0;
+  if (SDL_WaitEventTimeout(&e, ms)) {
+    InputEvent ev;
+    if (Translate(e, ev)) input.Queue(std::move(ev));
+    PollEvents(input);
   }
 }
 

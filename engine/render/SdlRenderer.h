@@ -14,6 +14,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace engine::render {
 
@@ -26,6 +27,11 @@ struct SdlRendererOptions {
   bool vsync = true;
   bool resizable = true;
   bool hidden = false;
+  bool fullscreen = false;        // the whole desktop, the picture letterboxed in it
+  // Downscalable textures (the sprite atlas) go to the graphics device at half size while the
+  // picture is drawn at about half the reference size or less: a quarter of the memory, and
+  // cheaper to sample. Pages are uploaded again when a resize crosses the line.
+  bool shrinkTextures = true;
 };
 
 class SdlRenderer final : public IRenderer {
@@ -43,11 +49,21 @@ public:
   void Render(const DrawList& list, const CameraView& camera, Color clear) override;
   bool Capture(const DrawList& list, const CameraView& camera, Color clear, Image& out) override;
   Letterbox letterbox() const override;
+  // The offscreen picture as the last Render left it, not drawn again; false for a window.
+  bool ReadShown(Image& out) const;
 
   // Window events as engine input: the mouse is the primary touch (and so is the first finger),
   // keys by their lower-case SDL name, text input, focus, and the close button as Quit.
-  // Positions are reference pixels through the letterbox.
+  // Positions are reference pixels through the letterbox. F11 (or Alt+Enter) switches between
+  // the window and the full screen; a window uncovered, resized or restored is drawn again.
   void PollEvents(Input& input);
+  // Sleeps until an event arrives or `seconds` have passed, then queues what came (as PollEvents).
+  // The wait is the window system's own (no spinning); its grain is a millisecond, rounded up.
+  void WaitEvents(Input& input, double seconds);
+
+  // The desktop-sized full screen, or the window at its last size.
+  bool SetFullscreen(bool on);
+  bool fullscreen() const;
 
   SDL_Window* window() const { return window_; }
 
@@ -55,13 +71,35 @@ private:
   struct Cached {
     SDL_Texture* texture = nullptr;
     std::uint32_t version = 0;
-    SDL_Texture* silhouette = nullptr;  // RGB white, alpha kept: the "_FlashAmount" pass
-    std::uint32_t silhouetteVersion = 0;
+    int level = 0;  // 0: full size, 1: half
+  };
+  // The "_FlashAmount" pass draws a region of a page in white with its alpha kept: a small
+  // texture per flashed sprite, never a white copy of a whole page.
+  struct RegionKey {
+    TextureId id;
+    int x, y, w, h;
+    bool operator==(const RegionKey&) const = default;
+  };
+  struct RegionHash {
+    size_t operator()(const RegionKey& k) const {
+      return (size_t(k.id) * 0x9E3779B97F4A7C15ull) ^ (size_t(k.x) << 1) ^ (size_t(k.y) << 17) ^ (size_t(k.w) << 33) ^ (size_t(k.h) << 45);
+    }
+  };
+  struct Silhouette {
+    SDL_Texture* texture = nullptr;
+    std::uint32_t version = 0;
+    float x = 0, y = 0, w = 1, h = 1;  // the region in page pixels
   };
 
   void Draw(const DrawList& list, const CameraView& camera, Color clear);
-  SDL_Texture* TextureFor(TextureId id, bool silhouette);
+  // One SDL event as engine input; false when it is not input (window housekeeping included).
+  bool Translate(const SDL_Event& e, InputEvent& out);
+  int LevelFor(const TextureData& data) const;
+  SDL_Texture* Upload(SDL_Texture* existing, const Image& image, const std::string& name, bool additive);
+  SDL_Texture* TextureFor(TextureId id);
+  Silhouette* SilhouetteFor(TextureId id, const Rect& src);
   void ReleaseStaleTextures();
+  void DropTextures();
   Vec2 WindowToReference(float x, float y) const;
 
   SdlRendererOptions options_;
@@ -71,6 +109,7 @@ private:
   bool videoInit_ = false;
   std::string error_;
   std::unordered_map<TextureId, Cached> cache_;
+  std::unordered_map<RegionKey, Silhouette, RegionHash> silhouettes_;
   long long fingerId_ = -1;  // the finger acting as the primary touch, -1 when none
 };
 

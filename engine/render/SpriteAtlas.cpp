@@ -98,6 +98,12 @@ bool SpriteAtlas::LoadJson(const std::string& jsonText, const std::string& dir, 
   auto spritesIt = doc.find("sprites");
   if (pagesIt == doc.end() || !pagesIt->is_array()) return Fail(error, file + ": pages: expected an array of file names");
   if (spritesIt == doc.end() || !spritesIt->is_object()) return Fail(error, file + ": sprites: expected an object");
+  // Two pixels of padding keep neighbours apart in a half-size copy (an older atlas says nothing).
+  int padding = 0;
+  if (auto pad = doc.find("padding"); pad != doc.end()) {
+    if (!pad->is_number_integer() || pad->get<int>() < 0) return Fail(error, file + ": padding: expected a whole number of pixels");
+    padding = pad->get<int>();
+  }
 
   // Check every sprite before touching any texture, so a broken file leaves nothing behind.
   std::map<std::string, Sprite> sprites;
@@ -136,6 +142,7 @@ bool SpriteAtlas::LoadJson(const std::string& jsonText, const std::string& dir, 
       for (TextureId t : pages) textures.DestroyTexture(t);
       return Fail(error, file + ": pages[" + std::to_string(i) + "]: " + problem);
     }
+    textures.SetDownscalable(id, padding >= 2);
     pages.push_back(id);
   }
   for (auto& [name, sp] : sprites) sp.texture = pages[pageOf[name]];

@@ -1,5 +1,6 @@
 #pragma once
 // World-space sprites and the sorting group that keeps the parts of one unit together.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -52,6 +53,12 @@ class SortingGroup : public Cloneable<SortingGroup> {
 public:
   int sortingLayer = 0;
   int sortingOrder = 0;
+
+private:
+  friend class RenderSystem;
+  // The frame's sort gives each group an index when it first meets it (see CollectSprites).
+  std::uint64_t sortPass_ = 0;
+  size_t sortId_ = 0;
 };
 
 }  // namespace engine::render

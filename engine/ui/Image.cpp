@@ -31,7 +31,35 @@ void Image::Draw(Painter& painter, const NodeGeometry& g) {
   const render::TextureId tex = sprite.valid() ? sprite.texture : 0;
   const Color c = DrawColor();
   if (type == Type::Simple) {
-    painter.Quad(tex, src, dst, c);
+    if (rotation == 0) {
+      painter.Quad(tex, src, dst, c);
+      return;
+    }
+    // Drawn as a grid of small rotated pieces: software rasterisers lose precision on large
+    // textured triangles (a big turning wheel came out as noise in offscreen screenshots).
+    const Vec2 m = dst.Center();
+    const float rad = rotation * kDeg2Rad, cs = std::cos(rad), sn = std::sin(rad);
+    auto turn = [&](Vec2 p) {
+      const Vec2 d{p.x - m.x, p.y - m.y};
+      return Vec2{m.x + d.x * cs - d.y * sn, m.y + d.x * sn + d.y * cs};
+    };
+    const int n = std::clamp(static_cast<int>(std::max(dst.w, dst.h) / 128.f) + 1, 1, 8);
+    const float r = 0.5f * std::sqrt(dst.w * dst.w + dst.h * dst.h);
+    const Rect bounds{m.x - r, m.y - r, 2 * r, 2 * r};
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const float x0 = dst.x + dst.w * i / n, x1 = dst.x + dst.w * (i + 1) / n;
+        const float y0 = dst.y + dst.h * j / n, y1 = dst.y + dst.h * (j + 1) / n;
+        render::DrawCommand cmd;
+        cmd.texture = tex;
+        cmd.src = {src.x + src.w * i / n, src.y + src.h * j / n, src.w / n, src.h / n};
+        cmd.tint = c;
+        cmd.quad[0] = turn({x0, y0});
+        cmd.quad[1] = turn({x1, y0});
+        cmd.quad[2] = turn({x1, y1});
+        cmd.quad[3] = turn({x0, y1});
+        painter.Command(cmd, bounds);
+      }
     return;
   }
   const float a = Clamp01(fillAmount);

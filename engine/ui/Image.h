@@ -20,6 +20,9 @@ public:
   int fillOrigin = 0;
   bool fillClockwise = true;
   bool preserveAspect = false;
+  // Degrees clockwise on the screen around the drawn rectangle's centre (simple images only; a
+  // wheel that turns). Touches still use the unrotated rectangle.
+  float rotation = 0;
 
   void Draw(Painter& painter, const NodeGeometry& geometry) override;
   // The rectangle the sprite is drawn in (preserveAspect fits it inside, at the pivot).

@@ -19,6 +19,7 @@ TextService::TextService(text::TextSystem& external) : system_(&external) {}
 TextService::~TextService() = default;
 
 bool TextService::LoadDefaultFonts(const std::string& fontsDir) {
+  kept_.clear();  // laid out with the fonts before
   fontsTried_ = true;
   reported_ = false;
   return system_->LoadDefaultFonts(fontsDir);
@@ -35,13 +36,42 @@ void TextService::EnsureFonts() {
   system_->LoadDefaultFonts(dir);
 }
 
+namespace {
+// Everything of a style but its two colours: a layout only carries those along to its quads
+// (a floating number fades by its colour every frame and keeps its layout).
+bool SameShape(const text::TextStyle& a, const text::TextStyle& b) {
+  return a.pixelSize == b.pixelSize && a.bold == b.bold && a.align == b.align && a.verticalAlign == b.verticalAlign &&
+         a.box == b.box && a.maxWidth == b.maxWidth && a.lineSpacing == b.lineSpacing &&
+         a.outlineWidth == b.outlineWidth && a.direction == b.direction && a.language == b.language;
+}
+}  // namespace
+
 text::TextLayout TextService::Layout(const std::string& utf8, const text::TextStyle& style) {
   EnsureFonts();
+  // Glyph regions stay where they are until the atlas is cleared (the generation), so a kept
+  // layout is the one a new layout would give.
+  Kept* oldest = nullptr;
+  for (Kept& k : kept_) {
+    if (k.generation == generation_ && k.text == utf8 && SameShape(k.style, style)) {
+      k.used = ++uses_;
+      text::TextLayout l = k.layout;
+      l.color = style.color;
+      l.outlineColor = style.outlineColor;
+      return l;
+    }
+    if (!oldest || k.used < oldest->used) oldest = &k;
+  }
   text::TextLayout l = system_->Layout(utf8, style);
   if (!l.ok() && !reported_) {
     reported_ = true;
     log::Error("ui: text cannot be drawn: " + l.error);
   }
+  if (!l.ok()) return l;
+  if (kept_.size() < kKeptLayouts) {
+    kept_.emplace_back();
+    oldest = &kept_.back();
+  }
+  *oldest = {utf8, style, generation_, ++uses_, l};
   return l;
 }
 

@@ -26,6 +26,9 @@ public:
   bool LoadDefaultFonts(const std::string& fontsDir);
 
   // Lays out with the shared atlas. A failed layout (no font) logs one error line and is empty.
+  // The last layouts are kept by text and style (colours apart: a layout only carries them to its
+  // quads): a battle shows the same few damage numbers over and over, fading, and shaping one
+  // costs far more than the look-up.
   text::TextLayout Layout(const std::string& utf8, const text::TextStyle& style);
   // Positions only: nothing is rasterised (for measuring and fitting).
   text::TextLayout Measure(const std::string& utf8, const text::TextStyle& style);
@@ -46,6 +49,16 @@ private:
   std::unique_ptr<text::TextSystem> owned_;
   text::TextSystem* system_;
   std::vector<render::TextureId> pages_;
+  struct Kept {
+    std::string text;
+    text::TextStyle style;
+    unsigned generation = 0;
+    unsigned long long used = 0;
+    text::TextLayout layout;
+  };
+  static constexpr size_t kKeptLayouts = 64;
+  std::vector<Kept> kept_;
+  unsigned long long uses_ = 0;
   unsigned generation_ = 1;
   bool fontsTried_ = false;
   bool reported_ = false;

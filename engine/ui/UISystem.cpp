@@ -45,10 +45,12 @@ struct Walk {
       alpha *= group->alpha;
       blocks = blocks && group->blocksRaycasts;
     }
-    for (auto& comp : obj.components()) {
-      if (comp->destroyed() || !comp->enabled()) continue;
-      if (auto* gr = dynamic_cast<Graphic*>(comp.get())) out.push_back({gr, g, clip, layer, alpha, blocks});
-    }
+    // Most nodes of a screen are groups without a picture: asked once, kept.
+    if (obj.GetComponent<Graphic>())
+      for (auto& comp : obj.components()) {
+        if (comp->destroyed() || !comp->enabled()) continue;
+        if (auto* gr = dynamic_cast<Graphic*>(comp.get())) out.push_back({gr, g, clip, layer, alpha, blocks});
+      }
     if (auto* mask = obj.GetComponent<RectMask2D>(); mask && mask->enabled()) {
       auto cut = clip ? Intersect(*clip, g.screen) : std::optional<Rect>(g.screen);
       clip = cut ? *cut : Rect{g.screen.x, g.screen.y, 0, 0};
@@ -92,16 +94,21 @@ void UISystem::Detach() {
 }
 
 void UISystem::Layout(Scene& scene) {
-  for (Canvas* c : scene.FindObjectsOfType<Canvas>())
+  scene.ForEachObjectOfType<Canvas>([](Canvas* c) {
     if (c->isRootCanvas()) RebuildLayout(c->transform());
+  });
 }
 
-std::vector<UISystem::Item> UISystem::CollectVisible(Scene& scene) {
-  std::vector<Canvas*> groups;
-  for (Canvas* c : scene.FindObjectsOfType<Canvas>())
+void UISystem::CollectVisible(Scene& scene, std::vector<Item>& out) {
+  std::vector<Canvas*>& groups = groups_;
+  groups.clear();
+  scene.ForEachObjectOfType<Canvas>([&](Canvas* c) {
     if (c->startsGroup()) groups.push_back(c);
-  std::stable_sort(groups.begin(), groups.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::vector<Item> out;
+  });
+  // Insertion sort is stable and takes no buffer; a screen has a handful of canvases.
+  for (size_t i = 1; i < groups.size(); ++i)
+    for (size_t j = i; j > 0 && groups[j]->sortingOrder < groups[j - 1]->sortingOrder; --j) std::swap(groups[j], groups[j - 1]);
+  out.clear();
   for (Canvas* c : groups) {
     // A nested canvas keeps the masks and fades of the branch it sits in.
     std::optional<Rect> clip;
@@ -117,11 +124,11 @@ std::vector<UISystem::Item> UISystem::CollectVisible(Scene& scene) {
     Walk walk{out, c->sortingOrder};
     walk.Visit(c->gameObject(), ResolveGeometry(c->transform()), clip, gs.alpha, gs.blocksRaycasts, true);
   }
-  return out;
 }
 
 GameObject* UISystem::RaycastTop(Vec2 p) {
-  const auto items = CollectVisible(*scene_);
+  std::vector<Item>& items = hitItems_;
+  CollectVisible(*scene_, items);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->graphic->raycastTarget || !it->blocks) continue;
     if (it->clip && !it->clip->Contains(p)) continue;
@@ -225,13 +232,14 @@ void UISystem::OnObjectDestroyed(GameObject&) {}
 
 void UISystem::Produce(render::DrawList& list, Scene& scene) {
   Layout(scene);
-  for (const Item& it : CollectVisible(scene)) {
+  CollectVisible(scene, items_);
+  for (const Item& it : items_) {
     Painter painter(list, it.layer);
     painter.clip = it.clip;
     painter.alpha = it.alpha;
     it.graphic->Draw(painter, it.geometry);
   }
-  for (TextMesh* t : scene.FindObjectsOfType<TextMesh>()) t->Draw(list);
+  scene.ForEachObjectOfType<TextMesh>([&](TextMesh* t) { t->Draw(list); });
   TextService::Shared().Upload();
 }
 

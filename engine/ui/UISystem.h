@@ -17,6 +17,8 @@
 
 namespace engine::ui {
 
+class Canvas;
+
 class UISystem : public System, public render::IDrawProducer {
 public:
   explicit UISystem(Scene& scene);
@@ -61,9 +63,13 @@ public:
     bool blocks;
   };
   // The widgets in drawing order (canvases by sortingOrder, children after parents).
-  std::vector<Item> CollectVisible(Scene& scene);
+  // Fills out (cleared first) with what the screen shows, bottom first.
+  void CollectVisible(Scene& scene, std::vector<Item>& out);
 
 private:
+  // The frame's lists, kept between frames.
+  std::vector<Item> items_, hitItems_;
+  std::vector<Canvas*> groups_;
   void Layout(Scene& scene);
   void Press(Vec2 p);
   void Release(Vec2 p);

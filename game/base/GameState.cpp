@@ -17,6 +17,9 @@ void GameState::Reset() {
   upgrade = nullptr;
   timeLine = nullptr;
   enviroment = nullptr;
+  card = nullptr;
+  dailyMission = nullptr;
+  rate = nullptr;
   shake = nullptr;
   effect = nullptr;
   tutorial = nullptr;

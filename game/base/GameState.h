@@ -13,6 +13,8 @@
 #include "game/base/StateBase.h"
 
 class CameraShake;
+class CardController;
+class DailyMission;
 class EffectManager;
 class EnergySystem;
 class Enviroment;
@@ -23,6 +25,9 @@ class SettingPage;
 class TimeLineManager;
 class TutorialManager;
 class Upgrade;
+namespace Korvel::Controller::Rate {
+class Rate;
+}
 
 struct GameState {
   using State = GameManagerState;
@@ -34,11 +39,14 @@ struct GameState {
   static inline engine::Ref<Upgrade> upgrade;
   static inline engine::Ref<TimeLineManager> timeLine;
   static inline engine::Ref<Enviroment> enviroment;
+  static inline engine::Ref<CardController> card;
+  static inline engine::Ref<DailyMission> dailyMission;
   static inline engine::Ref<CameraShake> shake;
   static inline engine::Ref<EffectManager> effect;
   static inline engine::Ref<TutorialManager> tutorial;
   static inline engine::Ref<MainMenu> mainMenu;
   static inline engine::Ref<MergeManager> mergeManager;
+  static inline engine::Ref<Korvel::Controller::Rate::Rate> rate;
   static inline engine::Ref<EnergySystem> energySystem;  // registers itself at its creation
   static inline engine::Ref<SettingPage> setting;         // registers itself when it starts
   static inline engine::Event<State> action;

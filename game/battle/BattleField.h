@@ -51,7 +51,7 @@ public:
   // Whether target is one of the battle's bases (guns aim at a base's front, level with the muzzle).
   virtual bool IsMergeBase(const Hp* target) const = 0;
 
-  // Registration of a born unit in its side list, and its removal when it dies. Removing the
+  // Registration of a born unit in its side list, and its removal when it dies or is destroyed. Removing the
   // last unit of a side ends the battle for that side; removing an absent unit does nothing.
   virtual void Add(bool isEnemySide, Characater* unit) = 0;
   virtual void Remove(bool isEnemySide, Characater* unit) = 0;

@@ -23,10 +23,10 @@ void Emit(Call c) {
   if (logCalls) {
     char buf[160];
     if (c.kind == Kind::Effect)
-      std::snprintf(buf, sizeof buf, "[battle] %s: effect %d at (%.2f, %.2f) %s", c.site.c_str(), c.id, c.pos.x,
-                    c.pos.y, c.text.c_str());
+      std::snprintf(buf, sizeof buf, "[battle] %.*s: effect %d at (%.2f, %.2f) %s", static_cast<int>(c.site.size()),
+                    c.site.data(), c.id, c.pos.x, c.pos.y, c.text.c_str());
     else
-      std::snprintf(buf, sizeof buf, "[battle] %s: sound %d", c.site.c_str(), c.id);
+      std::snprintf(buf, sizeof buf, "[battle] %.*s: sound %d", static_cast<int>(c.site.size()), c.site.data(), c.id);
     engine::log::Info(buf);
   }
   if (auto& l = listener()) l(c);

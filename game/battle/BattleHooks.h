@@ -4,6 +4,7 @@
 // line with `logCalls` on, and calls the effect manager or the sound controller.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Math.h"
 
@@ -16,7 +17,7 @@ struct Call {
   int id = 0;            // effect index or sound id
   engine::Vec2 pos;      // effects only
   std::string text;      // floating text of an effect ("" for none)
-  std::string site;      // who asked: "Hp.Damage", "Characater.Dead", ...
+  std::string_view site;  // who asked: "Hp.Damage", "Characater.Dead", ... (a literal: no copy per hit)
 };
 
 // Debug lines for every call (off by default: a battle makes many hits).

@@ -67,6 +67,9 @@ void Characater::Awake() {
 
 void Characater::OnDestroy() {
   if (gun && !gun->destroyed()) gun->bullet.Clear();
+  // A unit destroyed before it died (a board cleared, a scene torn down) must not stay in its
+  // side's list, where the next search would read it.
+  if (auto* field = IBattleField::Current()) field->Remove(isEnemy, this);
 }
 
 // ---- aircraft path ----
@@ -204,14 +207,9 @@ bool Characater::BlockedByAlly(engine::Vec2 to) {
   const engine::Vec2 dir = (to - pos).Normalized();
   if (dir.x == 0 && dir.y == 0) return false;
   posCash = {pos.x + (isEnemy ? -kProbeAhead : kProbeAhead), pos.y + (pos.y < to.y ? kProbeSide : -kProbeSide)};
-  ray = {};
   // Our own collider may reach past the probe's origin: the nearest other body is the one that counts.
-  for (auto& hit : engine::Physics2D::RaycastAll(posCash, dir, kProbeLength, 1 << gameObject().layer,
-                                                 engine::QueryTriggerInteraction::Collide)) {
-    if (!hit.collider || &hit.collider->gameObject() == &gameObject()) continue;
-    ray = hit;
-    break;
-  }
+  ray = engine::Physics2D::RaycastFirstOther(posCash, dir, kProbeLength, 1 << gameObject().layer,
+                                             engine::QueryTriggerInteraction::Collide, &gameObject());
   return ray && ray.collider->gameObject().CompareTag(gameObject().tag) && ray.collider->gameObject().layer == gameObject().layer;
 }
 

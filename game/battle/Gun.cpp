@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Recycling.h"
 #include "engine/core/Scene.h"
 #include "game/battle/BattleHooks.h"
 #include "game/battle/Bulllet.h"
@@ -243,11 +244,13 @@ void Gun::MeleeDamage() {
     if (!(engine::Vec2::Distance(pos, p) < rangeX)) return false;
     return front ? p.x > pos.x : p.x < pos.x;
   };
-  targets.clear();
+  // One list for every gun's swing instead of one per gun (the member stays empty between swings).
+  static engine::KeptList<Hp*> hits;
+  engine::KeptList<Hp*>::Lease list(hits);
   for (Characater* u : field->Units(!isEnemy))
-    if (accept(u)) targets.push_back(u);
-  if (Hp* base = field->Base(!isEnemy); accept(base)) targets.push_back(base);
-  for (Hp* h : targets) h->Damage(damage, isEnemy, y);
+    if (accept(u)) list->push_back(u);
+  if (Hp* base = field->Base(!isEnemy); accept(base)) list->push_back(base);
+  for (Hp* h : *list) h->Damage(damage, isEnemy, y);
   targets.clear();
 }
 

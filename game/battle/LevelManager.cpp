@@ -4,6 +4,7 @@
 #include "game/battle/Characater.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
+#include "game/online/Rate.h"
 #include "game/base/GameState.h"
 
 using State = GameManagerState;
@@ -255,6 +256,9 @@ void LevelManager::MainMenu(bool x2) {
   // The era moves on (and is stored) before the menu reads it.
   if (lastOutcome == "win" && progress) progress->WinWave();
   GameState::SetState(State::MainMenu);
+  // After a won battle's dialog the player may be asked to rate the game.
+  if (lastOutcome == "win")
+    if (auto* rate = GameState::rate.get()) rate->Show();
 }
 
 void LevelManager::Pause() {

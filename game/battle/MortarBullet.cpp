@@ -1,5 +1,6 @@
 #include "game/battle/MortarBullet.h"
 
+#include "engine/core/Recycling.h"
 #include "engine/core/Scene.h"
 #include "game/battle/BattleField.h"
 #include "game/battle/Hp.h"
@@ -57,8 +58,13 @@ void MortarBullet::Explode() {
   auto* field = IBattleField::Current();
   if (!field) return;
   const float y = transform().position().y;
-  targets = field->FindTargets(!isEnemy, target.xy(), area);
-  for (Hp* h : targets)
+  // One list for every shell's explosion instead of one per shell, each grown on its first
+  // crowd (the member stays the empty scratch list it always was between explosions).
+  static engine::KeptList<Hp*> hits;
+  engine::KeptList<Hp*>::Lease list(hits);
+  const auto& found = field->FindTargets(!isEnemy, target.xy(), area);
+  list->assign(found.begin(), found.end());
+  for (Hp* h : *list)
     if (h && CanDamage(h)) h->Damage(damage, isEnemy, y);
   targets.clear();
 }

@@ -248,6 +248,24 @@ void CurrencyManager::AddCurrency(const CurrencyNeeded& value, engine::Vec3 star
   shower->Deliver(value.type, value.count, category, item, start, target, pieces);
 }
 
+void CurrencyManager::AddCurrencyHeld(const CurrencyNeeded& value, const std::string& category, const std::string& item) {
+  auto* cur = GetCurrency(value.type);
+  if (!cur) return;
+  // Only a counter a display can fly to is held back: nothing else would ever release it.
+  if (value.count > BigDouble::Zero && setShower && shower && cur->LastShower()) cur->inFlight += value.count;
+  AddCurrency(value, category, item);
+}
+
+void CurrencyManager::FlyHeld(const CurrencyNeeded& value, engine::Vec3 start, int pieces) {
+  auto* cur = GetCurrency(value.type);
+  if (!cur || value.count <= BigDouble::Zero || cur->inFlight < value.count) return;
+  engine::Transform* target = setShower && shower ? cur->LastShower() : nullptr;
+  if (target && pieces > 0)
+    shower->Deliver(value.type, value.count, "", "", start, target, pieces);
+  else
+    cur->Land(value.count);
+}
+
 void CurrencyManager::Land(int index, const BigDouble& piece) {
   if (auto* c = GetCurrency(index)) c->Land(piece);
 }

@@ -129,6 +129,10 @@ public:
   // Credited at once; the reward display's flight (when one is registered) animates it.
   void AddCurrency(const CurrencyNeeded& value, engine::Vec3 start, const std::string& category, const std::string& item,
                    int pieces);
+  // The same in two steps, for a reward shown later than it is given (a wheel still turning):
+  // credited and saved now, held back from the counters until FlyHeld flies it to them.
+  void AddCurrencyHeld(const CurrencyNeeded& value, const std::string& category, const std::string& item);
+  void FlyHeld(const CurrencyNeeded& value, engine::Vec3 start, int pieces);
   // A piece of a flight of this currency reached its counter.
   void Land(int index, const BigDouble& piece);
 

@@ -1,5 +1,6 @@
 #include "game/economy/PlayerEvents.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -38,5 +39,24 @@ void Emit(Kind kind, int count, int index) {
 }
 
 void Reset() { Listeners().clear(); }
+
+namespace {
+constexpr std::array<std::string_view, 14> kNames = {
+    "EnemyDefeated",  "SoldierSpawned",      "LaneWaveWon",    "LaneWaveLost",    "StageEvolved",
+    "EraAdvanced",    "MergeSoldierBought",  "MergeSoldiersMerged", "MergeBattleWon", "MergeBattleLost",
+    "UpgradeBought",  "CardsDrawn",          "CardUpgraded",   "WheelSpun"};
+static_assert(kNames.size() == static_cast<size_t>(Kind::WheelSpun) + 1, "a name for every kind");
+}  // namespace
+
+std::string_view KindName(Kind kind) {
+  const auto i = static_cast<size_t>(kind);
+  return i < kNames.size() ? kNames[i] : std::string_view();
+}
+
+std::optional<Kind> KindFromName(std::string_view name) {
+  for (size_t i = 0; i < kNames.size(); ++i)
+    if (kNames[i] == name) return static_cast<Kind>(i);
+  return std::nullopt;
+}
 
 }  // namespace PlayerEvents

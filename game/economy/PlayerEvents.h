@@ -3,6 +3,8 @@
 // (daily missions, achievements). The battles and the arena only emit; they never reach the counters.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace PlayerEvents {
 
@@ -37,5 +39,9 @@ void Unlisten(int token);
 void Emit(Kind kind, int count = 1, int index = 0);
 // Drops every listener (between two games in one process).
 void Reset();
+
+// The enumeration name of a kind ("MergeBattleWon"), as content files name the events they count.
+std::string_view KindName(Kind kind);
+std::optional<Kind> KindFromName(std::string_view name);
 
 }  // namespace PlayerEvents

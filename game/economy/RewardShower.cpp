@@ -33,6 +33,12 @@ Vec2 ScreenPointOf(const engine::Transform* t) {
   return t->position().xy();
 }
 
+Vec3 WorldPointOf(const engine::Transform* t) {
+  const Vec2 screen = ScreenPointOf(t);
+  if (auto* cam = engine::render::Camera::main()) return cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+  return {screen.x, screen.y, 0};
+}
+
 namespace Korvel::system::Currency {
 
 // ---- one flying icon ----

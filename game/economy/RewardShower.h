@@ -16,6 +16,8 @@
 // Screen point (reference pixels) of a display: UI objects by their rectangle, world objects
 // through the main camera.
 engine::Vec2 ScreenPointOf(const engine::Transform* t);
+// The world point under a display (where a reward flight starts from a button).
+engine::Vec3 WorldPointOf(const engine::Transform* t);
 
 namespace Korvel::system::Currency {
 

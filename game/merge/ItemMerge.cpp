@@ -6,6 +6,7 @@
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
 #include "game/battle/ProgressBarController.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/merge/MergeHooks.h"
 #include "game/progress/MergeSoldierData.h"
 #include "game/online/PlayerData.h"
@@ -103,6 +104,7 @@ bool ItemMerge::LevelUp() {
   if (wasSelected) MergeBoard::selected = this;
   MergeBoard::isSave = true;
   MergeHooks::ShowEffect(MergeEffect::Effect_Merge, engine::Vec3(at));
+  PlayerEvents::Emit(PlayerEvents::Kind::MergeSoldiersMerged, 1, next->level + 1);
   return true;
 }
 

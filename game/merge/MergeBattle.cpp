@@ -9,6 +9,7 @@
 #include "game/battle/Gun.h"
 #include "game/battle/Hp.h"
 #include "game/battle/TargetSearch.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
@@ -145,10 +146,17 @@ void MergeManager::FixedUpdate() {
 }
 
 void MergeManager::AddReward(const BigDouble& amount, engine::Vec2 pos) {
-  MergeHooks::FlyKillReward(typeReward.type, engine::Vec3(pos), MergeHooks::MoneyCounterPosition(*this), [this, amount] {
-    totalReward += amount;
-    MergeHooks::PanelShowMoney(*this, totalReward);
-  });
+  auto land = [](MergeManager* m, const BigDouble& a) {
+    m->totalReward += a;
+    MergeHooks::PanelShowMoney(*m, m->totalReward);
+  };
+  // A kill pays one: a callback that holds only the arena fits in the function without the heap.
+  std::function<void()> landed;
+  if (amount == BigDouble::One)
+    landed = [this, land] { land(this, BigDouble::One); };
+  else
+    landed = [this, amount, land] { land(this, amount); };
+  MergeHooks::FlyKillReward(typeReward.type, engine::Vec3(pos), MergeHooks::MoneyCounterPosition(*this), std::move(landed));
 }
 
 void MergeManager::WinGame() {
@@ -157,6 +165,7 @@ void MergeManager::WinGame() {
   Analytics::Instance().NewProgressionEvent(IAnalytics::ProgressionStatus::Complete, "Level");
   GameState::playing = false;
   lastOutcome = "win";
+  PlayerEvents::Emit(PlayerEvents::Kind::MergeBattleWon);
   enemy.Clear();
   scene().time.timeScale = 1;
   StartCoroutine(WinRoutine());
@@ -167,6 +176,7 @@ void MergeManager::LoseGame() {
   if (!GameState::playing) return;
   GameState::playing = false;
   lastOutcome = "lose";
+  PlayerEvents::Emit(PlayerEvents::Kind::MergeBattleLost);
   scene().time.timeScale = 1;
   StartCoroutine(LoseRoutine());
   Analytics::Instance().NewDesignEvent("Merge:GameOver");

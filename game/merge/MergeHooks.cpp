@@ -1,17 +1,22 @@
 #include "game/merge/MergeHooks.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "game/base/GameState.h"
 #include "game/base/SceneUi.h"
 #include "game/battle/EffectManager.h"
 #include "game/battle/GameOver.h"
 #include "game/battle/Win.h"
+#include "game/cards/CardController.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/RewardShower.h"
 #include "game/league/LeaderBord.h"
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
+#include "game/online/Rate.h"
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialNext.h"
@@ -109,8 +114,10 @@ void ShowResult(bool win, const std::vector<CurrencyManager::CurrencyNeeded>& re
   }
   if (close) close(false);
 }
-// The rating prompt (RateUs.Show).
-void ShowRatingPrompt() {}
+// The rating prompt, after every win.
+void ShowRatingPrompt() {
+  if (auto* rate = GameState::rate.get()) rate->Show();
+}
 // The lane battle's stain pool (HideAll).
 void HideStains() {}
 
@@ -139,10 +146,18 @@ void ShowNewSoldier(const Characater& unit) {
 }
 
 // CardController's process-wide multipliers and the texts its screen shows for them.
-BigDouble CardHpMultiplier() { return BigDouble::One; }
-BigDouble CardDamageMultiplier() { return BigDouble::One; }
-std::string CardHpText() { return merge_save::FormatN2(1); }
-std::string CardDamageText() { return merge_save::FormatN2(1); }
+BigDouble CardHpMultiplier() { return CardController::hp; }
+BigDouble CardDamageMultiplier() { return CardController::damage; }
+std::string CardHpText() { return CardController::MultiplierText(CardController::hp); }
+std::string CardDamageText() { return CardController::MultiplierText(CardController::damage); }
+
+void ClampCardMultipliers(MergeProfileData& profile) {
+  CardController::Bounds b;
+  if (auto* c = CardController::Instance) b = c->bounds();
+  auto hold = [](float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; };
+  profile.hp = hold(profile.hp, b.hpMin, b.hpMax);
+  profile.damage = hold(profile.damage, b.damageMin, b.damageMax);
+}
 
 // LeaderBord: the player's league title and its bot names. A scene without the league (tests
 // of the arena alone) has no league to search and names every opponent «حریف».

@@ -103,6 +103,8 @@ BigDouble CardHpMultiplier();
 BigDouble CardDamageMultiplier();
 std::string CardHpText();
 std::string CardDamageText();
+// Another player's multipliers held to what cards can give (they come from outside).
+void ClampCardMultipliers(MergeProfileData& profile);
 
 // ---- league and other players ----
 std::string GetTitleLeage();

@@ -14,6 +14,7 @@
 #include "game/economy/EnergySystem.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 
@@ -52,14 +53,14 @@ MergeSoldierData* MergeManager::Category::GetLast() {
 void MergeManager::SoldierType::Add(Characater* unit) {
   characaters.push_back(unit);
   ++count;
-  sortedDirty_ = true;
+  gridDirty_ = true;
 }
 
 void MergeManager::SoldierType::Remove(Characater* unit) {
   auto it = std::find(characaters.begin(), characaters.end(), unit);
   if (it == characaters.end()) return;
   characaters.erase(it);
-  sortedDirty_ = true;
+  gridDirty_ = true;
   const int before = count--;
   if (before == 1 && end) end();
 }
@@ -71,7 +72,7 @@ void MergeManager::SoldierType::Clear() {
     if (copy[i] && !copy[i]->destroyed()) copy[i]->Clear();
   characaters.clear();
   count = 0;
-  sortedDirty_ = true;
+  gridDirty_ = true;
 }
 
 engine::Vec2 MergeManager::SoldierType::PositionOf(const Characater* unit) const {
@@ -100,92 +101,52 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
   return FindNear(pos, rangeX, rangeY, forwardRight, CanTargetFn());
 }
 
-bool MergeManager::SoldierType::UseSorted(float rangeX) {
-  if (!scene || !scene->time.inFixedStep || rangeX == TargetSearch::kInfinity || characaters.size() < kSortFrom)
+bool MergeManager::SoldierType::UseGrid(float rangeX) {
+  if (!scene || !scene->time.inFixedStep || rangeX == TargetSearch::kInfinity || characaters.size() < kGridFrom)
     return false;
-  if (sortedDirty_ || sortedAt_ != scene->time.fixedTime || sortedFrame_ != scene->time.frameCount) Sort();
+  if (gridDirty_ || gridAt_ != scene->time.fixedTime || gridFrame_ != scene->time.frameCount) BuildGrid();
   return true;
 }
 
-void MergeManager::SoldierType::Sort() {
-  auto byX = [](const Slot& a, const Slot& b) { return a.x < b.x; };
-  const bool sameList = !sortedDirty_ && sorted_.size() == characaters.size();
-  if (!sameList) {
-    sorted_.resize(characaters.size());
-    for (size_t i = 0; i < characaters.size(); ++i) sorted_[i].index = static_cast<int>(i);
-  }
-  // The same units as last step: refreshed in last step's order, which units that hardly moved
-  // leave nearly sorted (a few swaps instead of a full sort).
-  sortedAllStill_ = true;
-  for (Slot& s : sorted_) {
-    const Characater* c = characaters[static_cast<size_t>(s.index)];
+void MergeManager::SoldierType::BuildGrid() {
+  gridEntries_.resize(characaters.size());
+  for (size_t i = 0; i < characaters.size(); ++i) {
+    const Characater* c = characaters[i];
     const engine::Vec2 p = PositionOf(c);
-    s = {p.x, p.y, s.index, GameState::playing && c->model == Characater::Model::Ground};
-    sortedAllStill_ = sortedAllStill_ && s.still;
+    gridEntries_[i] = {p.x, p.y, static_cast<int>(i), GameState::playing && c->model == Characater::Model::Ground};
   }
-  if (sameList) {
-    for (size_t i = 1; i < sorted_.size(); ++i)
-      for (size_t j = i; j > 0 && byX(sorted_[j], sorted_[j - 1]); --j) std::swap(sorted_[j], sorted_[j - 1]);
-  } else {
-    std::sort(sorted_.begin(), sorted_.end(), byX);
-  }
-  sortedAt_ = scene->time.fixedTime;
-  sortedFrame_ = scene->time.frameCount;
-  sortedDirty_ = false;
+  grid_.Build(gridEntries_);
+  gridAt_ = scene->time.fixedTime;
+  gridFrame_ = scene->time.frameCount;
+  gridDirty_ = false;
 }
 
 Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight,
                                                 const CanTargetFn& canTarget) {
-  // The search keeps its state in locals and leaves it in the caches at the end.
   int index = -1;
-  float best = 10000, last = cash2;
-  // Nearest first; on equal distance the earlier unit of the list (the first born).
-  auto consider = [&](size_t i, engine::Vec2 p) {
-    // The windows are cheap and the predicate is not; the order does not change the answer.
-    if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) return;
-    if (canTarget && !canTarget(characaters[i])) return;
-    const float dx = p.x - pos.x, dy = p.y - pos.y;
-    last = std::sqrt(dx * dx + dy * dy);
-    if (last < best || (last == best && index >= 0 && static_cast<int>(i) < index)) {
-      best = last;
-      index = static_cast<int>(i);
-    }
-  };
-  if (UseSorted(rangeX)) {
-    // Outward from the searcher along x: a unit dx away is at least dx away, so once the x
-    // distance passes the nearest found (by more than the margin when something moves) the rest
-    // of the window can only be farther. Equal distances are all still visited. When nothing
-    // moves, the walk starts at the searcher's own x: behind it nobody is in the window.
-    const float r = std::fabs(rangeX);
-    const float slack = sortedAllStill_ ? 0.f : kSortMargin;
-    const float lo = (forwardRight ? pos.x - slack : pos.x - r - kSortMargin);
-    const float hi = (forwardRight ? pos.x + r + kSortMargin : pos.x + slack);
-    const float ylo = pos.y + rangeY.x - kSortMargin, yhi = pos.y + rangeY.y + kSortMargin;
-    auto visit = [&](const Slot& s) {
-      if (s.y < ylo || s.y > yhi) return;
-      const size_t i = static_cast<size_t>(s.index);
-      consider(i, s.still ? engine::Vec2{s.x, s.y} : PositionOf(characaters[i]));
-    };
-    if (forwardRight) {
-      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), lo, [](const Slot& s, float x) { return s.x < x; });
-      for (; it != sorted_.end() && it->x <= hi; ++it) {
-        if (it->x - slack - pos.x > best) break;
-        visit(*it);
-      }
-    } else {
-      auto it = std::upper_bound(sorted_.begin(), sorted_.end(), hi, [](float x, const Slot& s) { return x < s.x; });
-      while (it != sorted_.begin()) {
-        --it;
-        if (it->x < lo || pos.x - (it->x + slack) > best) break;
-        visit(*it);
-      }
-    }
+  float best = TargetSearchCache::kStartDistance;
+  if (UseGrid(rangeX)) {
+    index = grid_.FindNear(
+        pos, rangeX, rangeY, forwardRight, [this](int i) { return PositionOf(characaters[static_cast<size_t>(i)]); },
+        [&](int i) { return !canTarget || canTarget(characaters[static_cast<size_t>(i)]); }, best);
+    if (index >= 0) cash2 = best;  // the grid visits in its own order: the last distance that counted
   } else {
-    for (size_t i = 0; i < characaters.size(); ++i) consider(i, PositionOf(characaters[i]));
+    // Nearest first; on equal distance the earlier unit of the list (the first born).
+    for (size_t i = 0; i < characaters.size(); ++i) {
+      const engine::Vec2 p = PositionOf(characaters[i]);
+      // The windows are cheap and the predicate is not; the order does not change the answer.
+      if (!TargetSearch::InRangeX(pos, p, rangeX, forwardRight) || !TargetSearch::InRangeY(pos, p, rangeY)) continue;
+      if (canTarget && !canTarget(characaters[i])) continue;
+      const float d = engine::Vec2::Distance(pos, p);
+      cash2 = d;
+      if (d < best) {
+        best = d;
+        index = static_cast<int>(i);
+      }
+    }
   }
   indexCash = index;
   distanceCash = best;
-  cash2 = last;
   return index < 0 ? nullptr : characaters[static_cast<size_t>(index)];
 }
 
@@ -377,6 +338,9 @@ void MergeManager::Load() {
   const auto army = ReadSavedArmy();
 
   profile.Load();
+  // The cards are where the multipliers come from; the profile only carries them to others.
+  profile.hp = static_cast<float>(MergeHooks::CardHpMultiplier().ToDouble());
+  profile.damage = static_cast<float>(MergeHooks::CardDamageMultiplier().ToDouble());
 
   poolItemFriend.HideAll();
   for (const auto& record : army) {
@@ -448,6 +412,7 @@ void MergeManager::MakeItem() {
     price.Use("Merge", "MakeItem");
     Save();
     GameState::Vibrate(2);
+    PlayerEvents::Emit(PlayerEvents::Kind::MergeSoldierBought);
   } else {
     MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
   }

@@ -15,6 +15,7 @@
 #include "game/base/StateBase.h"
 #include "game/base/tools/ObjectPool.h"
 #include "game/battle/BattleField.h"
+#include "game/battle/UnitGrid.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeBoard.h"
 #include "game/merge/MergeHooks.h"
@@ -92,24 +93,17 @@ public:
     std::vector<Characater*> walk_;  // the list as it was when a pass started
 
     // During a fixed step of a battle ground units stand still (the physics moves them after
-    // every step's updates), so the side is sorted by x once per step and a search with a finite
-    // reach only visits the units inside its x window, at the points of the sort. Aircraft move
-    // by hand within a step: a margin keeps them in the window and they are tested where they
-    // are now.
-    struct Slot {
-      float x, y;
-      int index;
-      bool still;
-    };
-    static constexpr float kSortMargin = 1.f;
-    static constexpr size_t kSortFrom = 12;  // fewer units: a plain pass is cheaper
-    std::vector<Slot> sorted_;
-    bool sortedAllStill_ = true;
-    double sortedAt_ = -1;
-    long long sortedFrame_ = -1;
-    bool sortedDirty_ = true;
-    bool UseSorted(float rangeX);
-    void Sort();
+    // every step's updates), so the side goes on a grid once per step and a search with a finite
+    // reach looks at the cells near the searcher. Aircraft move by hand within a step: the grid
+    // keeps them with a margin and they are tested where they are now.
+    static constexpr size_t kGridFrom = 12;  // fewer units: a plain pass is cheaper
+    std::vector<UnitGrid::Entry> gridEntries_;
+    UnitGrid grid_;
+    double gridAt_ = -1;
+    long long gridFrame_ = -1;
+    bool gridDirty_ = true;
+    bool UseGrid(float rangeX);
+    void BuildGrid();
   };
 
   // ---- board configuration ----

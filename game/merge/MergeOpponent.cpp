@@ -45,7 +45,10 @@ engine::Coroutine MergeManager::MakeLevelEnemy() {
           static_cast<size_t>(MaxCapacity()));
     }
     auto savedProfile = co_await engine::Await(MergeHooks::FindData(user->id, merge_save::kProfileKey));
-    if (savedProfile) other = merge_save::SanitizeProfile(*savedProfile);
+    if (savedProfile) {
+      other = merge_save::SanitizeProfile(*savedProfile);
+      MergeHooks::ClampCardMultipliers(other);
+    }
   }
   // The search may have outlived a return to another screen; a battle started meanwhile wins.
   if (GameState::playing) {

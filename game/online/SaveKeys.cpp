@@ -27,6 +27,8 @@ const std::vector<SaveKeyInfo>& AllSaveKeys() {
       InfoOf(UserName),         InfoOf(UserNameOnServer), InfoOf(CloudCopy),     InfoOf(CloudWriter),
       InfoOf(LaneEra),          InfoOf(LaneStage),        InfoOf(LaneWave),      InfoOf(LaneEndWave),
       InfoOf(LaneUnlock),
+      InfoOf(CardCopies),       InfoOf(CardLevel),        InfoOf(WheelState),    InfoOf(DailyChain),
+      InfoOf(AchievementRecord), InfoOf(RateWins),        InfoOf(Rated),         InfoOf(RateShowedOnce),
   };
   return all;
 }

@@ -105,6 +105,29 @@ inline constexpr IntKey ArenaLockRule{"MergeOpen", kDevice, 0, "UnlockMerge (rem
 inline constexpr IntKey PriceVariant{"MergeIndexPrice", kDevice, 0, "GaAbTest (remote value, kept once set)"};
 inline constexpr IntKey OpponentsMade{"Level_Stater", kDevice, 0, "LevelEnemyEditor"};
 
+// ---- cards (CardController, CardData). Card N keeps its copies held under N_Value and its level
+// under N_Level, both in the card document "CardController" and in the parameter list. The list's
+// N_Value is the same name a SaveNumber uses ("{}_Value", below): the copies are written there
+// through SavedNumber, so the key here holds only the document's copy. Read from the document when
+// the document was found among the saved objects, else from the list; nothing is copied across on
+// reading (a document that failed to arrive must not be overwritten by the device's values).
+inline constexpr IntKey CardCopies{"{}_Value", kEntry, 0, "CardController (copies held)", "CardController"};
+inline constexpr IntKey CardLevel{"{}_Level", kParams | kEntry, 0, "CardController (0: not owned)", "CardController"};
+
+// ---- economy: the reward wheel (Spiner), the daily missions (DailyMission), the achievements.
+// The wheel's state and the moment of its next free spin, one record written with the spin.
+inline constexpr JsonKey WheelState{"Spiner_{}", kDevice, R"({"state":0})", "Spiner"};
+// The day's chain ({"day":"YYYY-MM-DD","items":[...],"claimed":[...]}): the chain and the local date
+// it was made on in one record.
+inline constexpr JsonKey DailyChain{"DailyMissions", kDevice, "{}", "DailyMission"};
+// One achievement: {"now","level","finish","readyReward"}.
+inline constexpr JsonKey AchievementRecord{"Achivment_{}", kDevice, "{}", "Achievement"};
+
+// ---- online: the rating prompt (Rate).
+inline constexpr IntKey RateWins{"nowRate", kDevice, 0, "Rate (wins since the last prompt)"};
+inline constexpr IntKey Rated{"Rate", kDevice, 0, "Rate (the store page opened: never ask again)"};
+inline constexpr IntKey RateShowedOnce{"ShowRate", kDevice, 0, "Rate (the one-time prompt was shown)"};
+
 // ---- battle, menus, tools.
 inline constexpr IntKey Gas{"gas", kDevice, 4, "Vehicle"};
 inline constexpr IntKey Sound{"Sound", kDevice, 1, "SettingPage"};

@@ -17,7 +17,7 @@ enum class Sfx : int {
   Bow_Release = 6, Button = 7, Cannon_Impact = 8, Cannon_Shoot = 9, Coin_Drop = 10, Coin_Gaint = 11,
   Laser_Attack = 12, Lose = 13, Musket_Acttack = 14, Pierce_Attack = 15, Slashing_Attack = 16, Ambient_1_5 = 17,
   Ambient_6 = 18, Start_GamePlay = 19, Stone_Attack = 20, Tank_Attack = 21, Win = 22, Explotion = 23,
-  HelicopterAttack = 24,
+  HelicopterAttack = 24, Wheel_Tick = 25, Card_Reveal = 26, Card_Upgrade = 27, Reward_Claim = 28,
 };
 enum class Music : int { None = 1000, Main = 1001, TimeLine_01 = 1002, TimeLine_02 = 1003 };
 }  // namespace SpecialData::Sound

@@ -92,3 +92,8 @@ void TutorialManager::CallUpdateAction() {
 void TutorialNext(int step) {
   if (auto* manager = TutorialManager::Get()) manager->Next(step);
 }
+
+int TutorialStep() {
+  auto* manager = TutorialManager::Get();
+  return manager ? manager->state : SpecialData::kTutorialCount;
+}

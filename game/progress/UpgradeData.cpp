@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/base/GameState.h"
 #include "game/base/Services.h"
+#include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/progress/MergeSoldierData.h"
@@ -128,6 +129,7 @@ bool UpgradeData::LevelUp() {
   index += 1;
   Save();
   Analytics::Instance().NewDesignEvent("Upgrade:" + name);
+  PlayerEvents::Emit(PlayerEvents::Kind::UpgradeBought, 1, index);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "game/shell/Game.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -25,13 +27,17 @@
 #include "game/base/tools/TimeHelper.h"
 #include "game/battle/EffectLibrary.h"
 #include "game/battle/LevelManager.h"
+#include "game/battle/LaneCampaign.h"
 #include "game/battle/TapRecognizer.h"
+#include "game/cards/CardController.h"
+#include "game/cards/CardScreens.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
+#include "game/merge/MergePanel.h"
 #include "game/merge/MergeScreens.h"
 #include "game/merge/ServerOpponents.h"
 #include "game/league/LeaderBord.h"
@@ -40,16 +46,19 @@
 #include "game/online/PlayerProfile.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
+#include "game/online/Rate.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/progress/TimeLineManager.h"
+#include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LaneBot.h"
 #include "game/shell/LaneBuild.h"
 #include "game/shell/Menus.h"
+#include "game/shell/RewardScreens.h"
 
 #ifndef LASHKAR_CONTENT_DIR
 #define LASHKAR_CONTENT_DIR "content"
@@ -81,6 +90,8 @@ Game::~Game() {
   if (ui_) scene_.RemoveSystem(ui_.get());
   auto& s = GameServices::Get();
   s = GameServices{};
+  // Whatever runs after this game (another game, a battle run) must not send to its freed sink.
+  if (analytics_ && &Analytics::Instance() == analytics_.get()) Analytics::SetInstance(nullptr);
   if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
 }
 
@@ -96,6 +107,9 @@ void Game::ResetStatics() {
   RewardShower::ResetStatics();
   MergeManager::ResetStatics();
   TapRecognizer::ResetStatics();
+  CardController::ResetStatics();
+  Achievement::ResetStatics();
+  Spiner::Instance = nullptr;
   PlayerEvents::Reset();
   PlayerProfile::ResetStatics();
   LeaderBord::ResetStatics();
@@ -238,6 +252,9 @@ void Game::StartEngine() {
   if (!options_.headless) {
     render::SdlRendererOptions o;
     o.mode = render::SdlRendererOptions::Mode::Window;
+    o.width = std::max(1, settings_->GetInt("window.width", o.width));
+    o.height = std::max(1, settings_->GetInt("window.height", o.height));
+    o.fullscreen = settings_->GetBool("window.fullscreen", false);
     auto win = std::make_unique<render::SdlRenderer>(o);
     if (win->ok()) {
       window_ = win.get();
@@ -275,12 +292,17 @@ void Game::RunWindow() {
     engine::render::FrameLimiter::SetTargetFrameRate(device_->TargetFrameRate() > 0 ? device_->TargetFrameRate() : 60);
     engine::render::ScreenSleep::KeepAwake(device_->ScreenSleepNever());
   }
+  // Frames keep their pace whether or not they draw (the render system presents only frames
+  // that show something new); between frames the loop sleeps in the window's event wait.
   double dt = 1.0 / 60.0;
   while (!quitRequested()) {
     if (window_) window_->PollEvents(scene_.input);
     if (quitRequested()) break;
     Frame(static_cast<float>(dt));
-    dt = limiter.Wait();
+    if (window_)
+      dt = limiter.Wait([this](double seconds) { window_->WaitEvents(scene_.input, seconds); });
+    else
+      dt = limiter.Wait();
   }
 }
 
@@ -298,6 +320,8 @@ void Game::BuildScene() {
   // Content is read before any object exists, so a bad file stops the start-up cleanly.
   CurrencyData currencies = CurrencyData::Load(contentDir);
   auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
+  CardContent cardContent = CardContent::Load(options_.contentDir);
+  RewardContent rewardContent = RewardContent::Load(options_.contentDir);
 
   auto* soundObj = scene.CreateObject("SoundController");
   soundObj->AddComponent<SoundController>(std::move(sounds));
@@ -324,6 +348,20 @@ void Game::BuildScene() {
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
   BuildLane(scene, options_.contentDir);
+  // The cards, the missions and the rating prompt are controllers the manager finds and starts.
+  BuildCardScreens(scene, std::move(cardContent));
+  // Other players read the multipliers from the arena's profile.
+  CardController::publish = [](float damage, float hp) {
+    if (auto* m = MergeManager::Instance) m->profile.SetDamageHp(damage, hp);
+  };
+  // The lane's soldiers are born with the card multipliers too.
+  LaneCards::provider = [] { return LaneCards::Multipliers{CardController::hp, CardController::damage}; };
+  // Mission targets grow with the current era's stage.
+  DailyMission::stageIndex = [] {
+    auto* eras = GameManager::timeLine.get();
+    return eras && !eras->times.empty() ? eras->now().indexStage.GetInt() : 0;
+  };
+  const RewardScreens rewards = BuildRewardScreens(scene, std::move(rewardContent));
   gm->SetActive(true);
   CurrencyManager::Instance();
   cmObj->SetActive(true);
@@ -340,7 +378,8 @@ void Game::BuildScene() {
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
-  if (arena) BuildMergeScreens(scene, *arena);
+  MergePanel* panel = arena ? BuildMergeScreens(scene, *arena) : nullptr;
+  BuildRewardButtons(scene, rewards, panel && panel->root ? &panel->root->transform : nullptr);
   // The leagues after the menus (the rank sits on the footer's tab) and the texts.
   BuildLeague(scene, options_.contentDir);
   if (!opponents_) opponents_ = std::make_unique<ServerOpponents>();
@@ -397,6 +436,11 @@ nlohmann::json Game::Snapshot() const {
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
   j["lane"] = LaneSnapshot();
+  if (auto* c = GameManager::card.get()) j["cards"] = c->Snapshot();
+  if (auto* w = Spiner::Instance) j["wheel"] = w->Snapshot();
+  if (auto* d = GameManager::dailyMission.get()) j["missions"] = d->Snapshot();
+  if (auto* a = Achievement::Instance()) j["achievements"] = a->Snapshot();
+  if (auto* r = GameManager::rate.get()) j["rate"] = r->Snapshot();
   // Online: the connection, what waits for upload, the league, the rank and the name.
   nlohmann::json online = nakama_ ? nakama_->Snapshot() : nlohmann::json::object();
   if (auto* lb = LeaderBord::Instance()) online["league"] = lb->Snapshot();

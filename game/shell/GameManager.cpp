@@ -6,12 +6,15 @@
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
 #include "game/battle/LevelManager.h"
+#include "game/cards/CardController.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/economy/DailyMission.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeManager.h"
 #include "game/online/Analytics.h"
 #include "game/online/Data.h"
 #include "game/online/PlayerData.h"
+#include "game/online/Rate.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialManager.h"
 #include "game/progress/Enviroment.h"
@@ -70,6 +73,9 @@ void GameManager::FindControllers(engine::Scene& scene) {
   effect = scene.FindObjectOfType<EffectManager>(true);
   tutorial = scene.FindObjectOfType<TutorialManager>(true);
   mergeManager = scene.FindObjectOfType<MergeManager>(true);
+  card = scene.FindObjectOfType<CardController>(true);
+  dailyMission = scene.FindObjectOfType<DailyMission>(true);
+  rate = scene.FindObjectOfType<Korvel::Controller::Rate::Rate>(true);
 }
 
 void GameManager::InitControllers() {
@@ -81,7 +87,9 @@ void GameManager::InitControllers() {
   if (mainMenu) mainMenu->Init();
   if (upgrade) upgrade->Init();
   if (effect) effect->Init();
+  if (dailyMission) dailyMission->Init();
   if (mergeManager) mergeManager->Init();
+  if (card) card->Init();
 }
 
 void GameManager::Start() {

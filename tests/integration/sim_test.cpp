@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -63,6 +64,24 @@ TEST(SimProgram, ASecondRunStartsFromWhatTheFirstSaved) {
   EXPECT_EQ(a["currencies"], b["currencies"]);
   EXPECT_EQ(a["mergeArena"]["army"], b["mergeArena"]["army"]);
   EXPECT_EQ(a["energy"]["value"], b["energy"]["value"]);
+}
+
+TEST(SimProgram, ABattleFileRunsToItsRecordedEndAndReportsItsPace) {
+  TempDir dir;
+  const std::string battles = LASHKAR_SOURCE_DIR "/tests/unit/merge/battles/";
+  const auto state = dir.path() / "outcome.json";
+  const auto [status, out] = RunSimOutput("--battle '" + battles + "lost_20.json' --state '" + state.string() + "'");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("outcome: lose\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("game time: 5.36 s (268 steps)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("steps per second: "), std::string::npos) << out;
+  EXPECT_EQ(ReadJson(state), ReadJson(battles + "lost_20.outcome.json"));
+  // A file that is not a battle, or names a soldier nobody knows, is refused.
+  const auto bad = dir.path() / "bad.json";
+  std::ofstream(bad) << R"({"friend": [{"name": "Melee_1", "x": 1}], "enemy": []})";
+  EXPECT_NE(RunSim("--battle '" + bad.string() + "'"), 0);
+  std::ofstream(bad) << R"({"friend": [{"name": "Nobody_1", "x": 1, "y": 0}], "enemy": []})";
+  EXPECT_NE(RunSim("--battle '" + bad.string() + "'"), 0);
 }
 
 TEST(SimProgram, BadArgumentsAndABrokenInputFileAreClearErrors) {

@@ -46,7 +46,7 @@ struct CloudSave : ::testing::Test {
 };
 
 TEST_F(CloudSave, TheServerGoingDownMidGameCostsNothingAndTheUploadsResumeWhenItIsBack) {
-  GameRun run(data, 1, false, args());
+  GameRun run(data, 1, false, {}, args());
   ASSERT_TRUE(Online());
   Buy(2);
   ASSERT_TRUE(Settle(run, NothingWaits));
@@ -72,7 +72,7 @@ TEST_F(CloudSave, TheServerGoingDownMidGameCostsNothingAndTheUploadsResumeWhenIt
 
 TEST_F(CloudSave, ProgressMadeWhileTheServerWasDownSurvivesAQuitAndGoesUpAtTheNextStart) {
   {
-    GameRun run(data, 1, false, args());
+    GameRun run(data, 1, false, {}, args());
     Buy(1);
     ASSERT_TRUE(Settle(run, NothingWaits));
     server.Kill();
@@ -87,7 +87,7 @@ TEST_F(CloudSave, ProgressMadeWhileTheServerWasDownSurvivesAQuitAndGoesUpAtTheNe
   Account me = Me();
   EXPECT_EQ(ArmyOn(me), 1u);
   // The server's copy is the one the device's descends from: the device's newer one stays and goes up.
-  GameRun run(data, 1, false, args());
+  GameRun run(data, 1, false, {}, args());
   EXPECT_EQ(Army(), 3);
   ASSERT_TRUE(Settle(run, NothingWaits));
   EXPECT_EQ(ArmyOn(me), 3u);
@@ -97,7 +97,7 @@ TEST_F(CloudSave, ProgressMadeWhileTheServerWasDownSurvivesAQuitAndGoesUpAtTheNe
 TEST_F(CloudSave, ALaterCopyFromAnotherInstallOnTheAccountWinsAndTheUnsentChangesAreKeptAside) {
   const auto other = dir.path() / "other";
   {
-    GameRun run(data, 1, false, args());
+    GameRun run(data, 1, false, {}, args());
     Buy(1);
     ASSERT_TRUE(Settle(run, NothingWaits));
   }
@@ -105,7 +105,7 @@ TEST_F(CloudSave, ALaterCopyFromAnotherInstallOnTheAccountWinsAndTheUnsentChange
   std::filesystem::create_directories(other);
   std::filesystem::copy_file(data / "device-id", other / "device-id");
   {
-    GameRun run(other, 1, false, args());
+    GameRun run(other, 1, false, {}, args());
     EXPECT_EQ(Army(), 1) << "the new install starts from the server's copy";
     Buy(2);
     ASSERT_TRUE(Settle(run, NothingWaits));
@@ -115,14 +115,14 @@ TEST_F(CloudSave, ALaterCopyFromAnotherInstallOnTheAccountWinsAndTheUnsentChange
   // Meanwhile the first install played offline.
   server.Kill();
   {
-    GameRun run(data, 1, false, args({"--set", "server.startWait=0.2"}));
+    GameRun run(data, 1, false, {}, args({"--set", "server.startWait=0.2"}));
     Buy(3);
     Play(run, 0.5);
     ASSERT_EQ(Army(), 4);
   }
   server.Start();
   engine::log::Capture log;
-  GameRun run(data, 1, false, args());
+  GameRun run(data, 1, false, {}, args());
   EXPECT_EQ(Army(), 3) << "the later server copy wins";
   EXPECT_TRUE(log.Contains("the server holds a later \"Merge_01\""));
   EXPECT_EQ(Json::parse(RunningRows().GetString("Cloud_Merge_01.unreadable"))["value"].size(), 4u)
@@ -133,7 +133,7 @@ TEST_F(CloudSave, ALaterCopyFromAnotherInstallOnTheAccountWinsAndTheUnsentChange
 
 TEST_F(CloudSave, AnOfflineStartUploadsNothingBeforeTheFetchAndALaterServerCopyRebuildsTheGame) {
   {
-    GameRun run(data, 1, false, args());
+    GameRun run(data, 1, false, {}, args());
     Buy(3);
     ASSERT_TRUE(Settle(run, NothingWaits));
   }
@@ -145,7 +145,7 @@ TEST_F(CloudSave, AnOfflineStartUploadsNothingBeforeTheFetchAndALaterServerCopyR
   std::filesystem::create_directories(data);
   std::ofstream(data / "device-id") << deviceId << "\n";
   server.Kill();
-  GameRun run(data, 1, false, args({"--set", "server.startWait=0.2"}));
+  GameRun run(data, 1, false, {}, args({"--set", "server.startWait=0.2"}));
   EXPECT_EQ(Army(), 0);
   Buy(1);  // a near-empty army, played offline
   Play(run, 1);
@@ -161,7 +161,7 @@ TEST_F(CloudSave, AnOfflineStartUploadsNothingBeforeTheFetchAndALaterServerCopyR
 }
 
 TEST_F(CloudSave, OnlyTheArmyAndTheProfileAreReadableByOtherPlayers) {
-  GameRun run(data, 1, false, args());
+  GameRun run(data, 1, false, {}, args());
   Buy(1);
   PlayerProfile::Current().SetCup(0);
   ASSERT_TRUE(Settle(run, NothingWaits));
@@ -177,7 +177,7 @@ TEST_F(CloudSave, OnlyTheArmyAndTheProfileAreReadableByOtherPlayers) {
 }
 
 TEST_F(CloudSave, AVoidedTokenSignsInAgainOnceAndTheUploadGoesThrough) {
-  GameRun run(data, 1, false, args());
+  GameRun run(data, 1, false, {}, args());
   ASSERT_TRUE(Online());
   const std::string before = Connection().session()->token;
   // A new signing key voids every token, as a Nakama restart does.

@@ -51,7 +51,7 @@ TEST(Connection, AServerThatNeverAnswersCostsTheStartItsWaitAndThePlayerPlaysOff
   TempDir dir;
   BlackHole hang;
   engine::log::Capture log;
-  GameRun run(dir.path(), 1, false, ServerArgs(hang.port(), {"--set", "server.startWait=0.3"}));
+  GameRun run(dir.path(), 1, false, {}, ServerArgs(hang.port(), {"--set", "server.startWait=0.3"}));
   EXPECT_TRUE(log.Contains("the game starts offline"));
   EXPECT_FALSE(Connection().signedIn());
   EXPECT_TRUE(Plays());
@@ -65,7 +65,7 @@ TEST(Connection, NoServerAtAllIsOfflineAtOnceAndTheGameSignsInWhenOneComes) {
   // A port nobody listens on yet: take a free one and let it go.
   int port = 0;
   { BlackHole probe; port = probe.port(); }
-  GameRun run(dir.path() / "player", 1, false, ServerArgs(port));
+  GameRun run(dir.path() / "player", 1, false, {}, ServerArgs(port));
   EXPECT_EQ(Connection().phase(), NakamaController::Phase::Waiting);
   EXPECT_TRUE(Plays());
   ServerProcess server({dir.path() / "server", {}, {}, port});
@@ -78,7 +78,7 @@ TEST(Connection, NoServerAtAllIsOfflineAtOnceAndTheGameSignsInWhenOneComes) {
 TEST(Connection, ARemoteServerOverPlainHttpIsNeverAsked) {
   TempDir dir;
   engine::log::Capture log;
-  GameRun run(dir.path(), 1, false,
+  GameRun run(dir.path(), 1, false, {},
               {"--set", "server.online=true", "--set", "server.host=game.example.org", "--set", "server.scheme=http"});
   EXPECT_TRUE(log.Contains("plain http is refused"));
   EXPECT_EQ(Connection().phase(), NakamaController::Phase::Off);
@@ -92,7 +92,7 @@ TEST(Connection, AWrongServerKeyIsARefusedSignInAndAnOfflineGameThatKeepsItsKeyO
   TempDir dir;
   ServerProcess server({dir.path() / "server", {}, {{"LASHKAR_SERVER_KEY", "the-right-key"}}, 0});
   engine::log::Capture log;
-  GameRun run(dir.path() / "player", 1, false,
+  GameRun run(dir.path() / "player", 1, false, {},
               ServerArgs(server.port(), {"--set", "server.serverKey=not-the-key"}));
   EXPECT_TRUE(log.Contains("Register failed: Server key invalid"));
   EXPECT_FALSE(Connection().signedIn());

@@ -9,10 +9,12 @@
 #include "engine/core/Input.h"
 #include "engine/text/Utf8.h"
 #include "game/battle/Characater.h"
+#include "game/cards/CardController.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/league/LeaderBordPanel.h"
 #include "game/league/SubmitUserName_Panel.h"
 #include "game/merge/MergeManager.h"
+#include "game/merge/MergeSave.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainMenu.h"
 
@@ -50,7 +52,7 @@ struct Leagues : ::testing::Test {
 TEST_F(Leagues, TheNamePromptChecksTheNameAndKeepsTheServersRefusal) {
   Account taken(server.port(), "another-players-device");
   ASSERT_EQ(taken.Rename("Rostam"), 200);
-  GameRun run(dir.path() / "player", 1, false, ServerArgs(server.port()));
+  GameRun run(dir.path() / "player", 1, false, {}, ServerArgs(server.port()));
   OpenTheLeague(run);
   ASSERT_TRUE(Prompt().shown()) << "a player without a name is asked for one";
   struct Case {
@@ -96,7 +98,7 @@ TEST_F(Leagues, ANameChosenOfflineGoesUpAtTheNextSignInAndARefusalBringsThePromp
   const auto data = dir.path() / "player";
   server.Kill();
   {
-    GameRun run(data, 1, false, ServerArgs(server.port(), {"--set", "server.startWait=0.2"}));
+    GameRun run(data, 1, false, {}, ServerArgs(server.port(), {"--set", "server.startWait=0.2"}));
     OpenTheLeague(run);
     ASSERT_TRUE(Prompt().shown());
     Prompt().userName_If->SetText("Gordafarid");
@@ -106,7 +108,7 @@ TEST_F(Leagues, ANameChosenOfflineGoesUpAtTheNextSignInAndARefusalBringsThePromp
   server.Start();
   // Someone took the name meanwhile.
   ASSERT_EQ(Account(server.port(), "the-quicker-device").Rename("Gordafarid"), 200);
-  GameRun run(data, 1, false, ServerArgs(server.port()));
+  GameRun run(data, 1, false, {}, ServerArgs(server.port()));
   ASSERT_TRUE(Settle(run, [] { return Prompt().shown(); }));
   EXPECT_EQ(Prompt().error_txt->text, "این نام را بازیکن دیگری برداشته است");
   EXPECT_EQ(Prompt().userName_If->text(), "Gordafarid");
@@ -125,7 +127,7 @@ TEST_F(Leagues, TheScreenAsksForTheRowsItShowsAndFindsThePlayersRowByUserId) {
     ASSERT_EQ(Account(server.port(), device).Score("Bronze", 10 + i), 200);
   }
   const auto data = NamedPlayer(dir.path() / "player", server.port(), "Sara");
-  GameRun run(data, 1, false, ServerArgs(server.port()));
+  GameRun run(data, 1, false, {}, ServerArgs(server.port()));
   OpenTheLeague(run);
   ASSERT_TRUE(Settle(run, [] { return League().panel->shown() && !League().panel->loading->activeSelf(); }));
   ASSERT_TRUE(League().realLadder);
@@ -152,7 +154,7 @@ TEST_F(Leagues, TheScreenAsksForTheRowsItShowsAndFindsThePlayersRowByUserId) {
 TEST_F(Leagues, WithoutAnAnswerTheScreenShowsTheMadeUpLadderNeverALoadingScreen) {
   const auto data = NamedPlayer(dir.path() / "player", server.port(), "Tahmineh");
   server.Kill();
-  GameRun run(data, 1, false, ServerArgs(server.port(), {"--set", "server.startWait=0.2"}));
+  GameRun run(data, 1, false, {}, ServerArgs(server.port(), {"--set", "server.startWait=0.2"}));
   CurrencyManager::Instance()->AddCurrency(static_cast<int>(SpecialData::NameCurrency::Cup), 30, "", "");
   OpenTheLeague(run);
   Play(run, 0.2);
@@ -178,7 +180,7 @@ TEST_F(Leagues, AHostilePlayersRecordsAndDocumentsAreBoundedBeforeTheyAreShown) 
   ASSERT_EQ(hostile.Write("Profile", Json{{"value", {{"username", "ignored"}, {"cup", 1e15}, {"hp", 1e30}, {"damage", -4}}}}),
             200);
   const auto data = NamedPlayer(dir.path() / "player", server.port(), "Esfandiar");
-  GameRun run(data, 1, false, ServerArgs(server.port()));
+  GameRun run(data, 1, false, {}, ServerArgs(server.port()));
   auto& m = *MergeManager::Instance;
   CurrencyManager::Instance()->AddCurrency(m.price.type, 100, "", "");
   m.MakeItem();
@@ -189,8 +191,10 @@ TEST_F(Leagues, AHostilePlayersRecordsAndDocumentsAreBoundedBeforeTheyAreShown) 
   EXPECT_EQ(m.enemyTexts.name.find("\u202E"), std::string::npos);
   EXPECT_LE(engine::text::DecodeUtf8(m.enemyTexts.name).codepoints.size(), 24u);
   EXPECT_EQ(m.enemyTexts.cup, "0") << "a cup count beyond any whole number reads as none";
-  EXPECT_EQ(m.enemyTexts.hp, "1,000.00");
-  EXPECT_EQ(m.enemyTexts.damage, "0.00");
+  // Multipliers no set of cards can give are held to the cards' range.
+  const auto bounds = CardController::Instance->bounds();
+  EXPECT_EQ(m.enemyTexts.hp, merge_save::FormatN2(bounds.hpMax));
+  EXPECT_EQ(m.enemyTexts.damage, merge_save::FormatN2(bounds.damageMin));
   EXPECT_LE(m.enemy.count, m.MaxCapacity());
   for (auto* e : m.enemy.characaters) {
     EXPECT_EQ(e->data->name, "Melee_1");

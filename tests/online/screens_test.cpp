@@ -49,7 +49,7 @@ TEST(OnlineScreens, TheLeagueScreenAndTheNamePrompt) {
   ASSERT_EQ(first.state["online"]["league"]["name"], "سردار");
   {
     // Cups as the arena would have paid them (a saved amount, read back at the next start).
-    GameRun run(me, 1, false, ServerArgs(server.port()));
+    GameRun run(me, 1, false, {}, ServerArgs(server.port()));
     CurrencyManager::Instance()->AddCurrency(static_cast<int>(SpecialData::NameCurrency::Cup), 230, "", "");
     Play(run, 0.5);
   }

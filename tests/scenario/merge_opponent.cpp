@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "game/cards/CardController.h"
 #include "unit/merge/MergeTestKit.h"
 
 using namespace merge_test;
@@ -152,7 +153,12 @@ TEST_F(MergeOpponent, AHostileRecordSetIsCutToWhatTheGameCanShow) {
   }
   EXPECT_EQ(m().enemyTexts.name, "evilname that goes on an");
   EXPECT_EQ(m().enemyTexts.cup, "0");
-  EXPECT_EQ(m().enemyTexts.hp, "1,000.00");
+  // A multiplier no set of cards can give is held to the most they can.
+  ASSERT_NE(CardController::Instance, nullptr);
+  const float most = CardController::Instance->bounds().hpMax;
+  EXPECT_GT(most, 1.f);
+  EXPECT_LT(most, 10.f);
+  EXPECT_EQ(m().enemyTexts.hp, merge_save::FormatN2(most));
   EXPECT_EQ(m().enemyTexts.damage, "1.00");
   EXPECT_EQ(m().enemyTexts.count, std::to_string(m().MaxCapacity()));
 }

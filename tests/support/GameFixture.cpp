@@ -14,8 +14,10 @@ void FinishTutorial() {
   }
 }
 
-GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed, bool freshPlayer, std::vector<std::string> args)
-    : dataDir_(dataDir), seed_(seed), freshPlayer_(freshPlayer), args_(std::move(args)) {
+GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed, bool freshPlayer,
+                 std::filesystem::path contentDir, std::vector<std::string> args)
+    : dataDir_(dataDir), seed_(seed), freshPlayer_(freshPlayer), contentDir_(std::move(contentDir)),
+      args_(std::move(args)) {
   Restart();
 }
 
@@ -37,7 +39,7 @@ void GameRun::Restart(const std::function<void()>& whileClosed) {
   o.args.insert(o.args.end(), args_.begin(), args_.end());
   o.dataDir = dataDir_;
   o.seed = seed_;
-  o.contentDir = LASHKAR_SOURCE_DIR "/content";
+  o.contentDir = contentDir_.empty() ? std::filesystem::path(LASHKAR_SOURCE_DIR "/content") : contentDir_;
   o.assetDir = LASHKAR_BINARY_DIR;
   game_ = std::make_unique<Game>(o);
   if (!game_->Boot()) throw std::runtime_error("the game did not boot");

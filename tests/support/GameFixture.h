@@ -15,8 +15,9 @@ class GameRun {
 public:
   // A returning player by default: the tutorial is over, so no step blocks a button. A fresh
   // player (tutorial tests, the new-player scenario) starts where the game puts a newcomer.
+  // contentDir empty: the game's own content. args: the command line of every boot (--set ...).
   explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false,
-                   std::vector<std::string> args = {});
+                   std::filesystem::path contentDir = {}, std::vector<std::string> args = {});
   ~GameRun();
   Game& game() { return *game_; }
   engine::Scene& scene() { return game_->scene(); }
@@ -33,6 +34,7 @@ private:
   std::filesystem::path dataDir_;
   std::uint64_t seed_;
   bool freshPlayer_;
-  std::vector<std::string> args_;  // command line of every boot (--set server.port=..., say)
+  std::filesystem::path contentDir_;
+  std::vector<std::string> args_;
   std::unique_ptr<Game> game_;
 };

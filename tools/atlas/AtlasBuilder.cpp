@@ -382,6 +382,7 @@ bool Build(const std::string& srcDir, const std::string& outDir, const Options& 
 
   json doc;
   doc["version"] = 1;
+  doc["padding"] = options.padding;  // how far a renderer may shrink the pages without sprites bleeding
   doc["pages"] = json::array();
   for (size_t p = 0; p < pages.size(); ++p) {
     const std::string file = "atlas-" + std::to_string(p) + ".png";

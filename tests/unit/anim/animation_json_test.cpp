@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimationJson.h"
 #include "engine/core/Scene.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -57,6 +58,8 @@ struct BadClip {
   const char* what;
 };
 
+void PrintTo(const BadClip& c, std::ostream* os) { *os << c.where << " " << c.what; }
+
 class ClipJsonErrors : public ::testing::TestWithParam<BadClip> {};
 
 TEST_P(ClipJsonErrors, NameFileAndPlace) {
@@ -94,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/curves/0/keys/1/0:", "outside the clip"},
         BadClip{R"({"duration": 1, "events": [{"time": 2, "name": "Hit"}]})", "/events/0/time:", "outside the clip"},
         BadClip{R"({"duration": 1, "events": [{"time": 0.5, "name": ""}]})", "/events/0/name:", "must not be empty"},
-        BadClip{R"({"duration": 1, "events": [{"time": 0.5}]})", "/events/0:", "missing required \"name\""}));
+        BadClip{R"({"duration": 1, "events": [{"time": 0.5}]})", "/events/0:", "missing required \"name\""}),
+    CaseNames::By([](const BadClip& c) { return std::string(c.where) + " " + c.what; }));
 
 class ControllerFiles : public ::testing::Test {
 protected:
@@ -181,6 +185,8 @@ struct BadController {
   const char* what;
 };
 
+void PrintTo(const BadController& c, std::ostream* os) { *os << c.where << " " << c.what; }
+
 class ControllerJsonErrors : public ::testing::TestWithParam<BadController> {};
 
 TEST_P(ControllerJsonErrors, NameFileAndPlace) {
@@ -210,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "/transitions/0/conditions/0/parameter:", "no parameter \"Go\""},
         BadController{"{" STATES R"(, "transitions": [{"to": "Walk", "exitTime": 0.5}]})", "/transitions/0/exitTime:",
                       "needs \"hasExitTime\""},
-        BadController{"{" STATES R"(, "layers": []})", "/layers:", "unknown key"}));
+        BadController{"{" STATES R"(, "layers": []})", "/layers:", "unknown key"}),
+    CaseNames::By([](const BadController& c) { return std::string(c.where) + " " + c.what; }));
 #undef STATES
 
 }  // namespace

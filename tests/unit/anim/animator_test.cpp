@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipSampling,
                                            SampleCase{1.25f, 1.5f, 3, 0.375f, false},
                                            SampleCase{1.5f, 1, 2, 0.25f, true},
                                            SampleCase{2, 0, 2, 0, true},
-                                           SampleCase{5, 0, 2, 0, true}));  // holds the last pose
+                                           SampleCase{5, 0, 2, 0, true}),  // holds the last pose
+                         CaseNames::By([](const SampleCase& c) { return "t_" + CaseNames::Number(c.time); }));
 
 TEST_F(AnimatorTest, LoopingClipWrapsAndCountsPasses) {
   auto clip = Clip("Spin", 1, true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Curve.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -11,6 +12,8 @@ struct CurveCase {
   float time;
   float expected;
 };
+
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << (c.interpolation == Interpolation::Step ? "step" : "linear") << " at " << c.time; }
 
 class CurveSampling : public ::testing::TestWithParam<CurveCase> {};
 
@@ -36,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CurveSampling,
                                            CurveCase{Interpolation::Step, 1, 10},
                                            CurveCase{Interpolation::Step, 1.5f, 10},
                                            CurveCase{Interpolation::Step, 2, 20},
-                                           CurveCase{Interpolation::Step, -3, 0}));
+                                           CurveCase{Interpolation::Step, -3, 0}),
+                         CaseNames::By([](const CurveCase& c) {
+                           return std::string(c.interpolation == Interpolation::Step ? "step" : "linear") + "_at_" +
+                                  CaseNames::Number(c.time);
+                         }));
 
 TEST(Curve, EmptyIsZeroAndKeysAreKeptInTimeOrder) {
   EXPECT_EQ(Curve().Evaluate(0.5f), 0);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/ParticleJson.h"
 #include "engine/core/Log.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -55,6 +56,8 @@ struct BadParticles {
   const char* what;
 };
 
+void PrintTo(const BadParticles& c, std::ostream* os) { *os << c.where << " " << c.what; }
+
 class ParticleJsonErrors : public ::testing::TestWithParam<BadParticles> {};
 
 TEST_P(ParticleJsonErrors, NameThePlaceAndChangeNothing) {
@@ -87,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadParticles{R"({"maxParticles": 5, "colorOverLifetime": {"alphaKeys": [[0.5, 1], [0.2, 0]]}})",
                      "/colorOverLifetime/alphaKeys/1/0:", "time order"},
         BadParticles{R"({"maxParticles": 5, "sizeOverLifetime": [[0, 1], [2, 1]]})", "/sizeOverLifetime/1/0:", "0..1"},
-        BadParticles{R"({"maxParticles": 5, "randomSeed": -3})", "/randomSeed:", "whole number"}));
+        BadParticles{R"({"maxParticles": 5, "randomSeed": -3})", "/randomSeed:", "whole number"}),
+    CaseNames::By([](const BadParticles& c) { return std::string(c.where) + " " + c.what; }));
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Scene.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -45,6 +46,8 @@ struct RateCase {
   int expected;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.rate << " a second for " << c.seconds << " s in frames of " << c.frame << " s"; }
+
 class EmissionRate : public ParticleTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(EmissionRate, CountOverAKnownTime) {
@@ -60,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Table, EmissionRate,
                                            RateCase{22, 1, 0.02f, 22}, RateCase{34, 0.5f, 0.02f, 17},
                                            RateCase{3, 0.3f, 0.1f, 0},     // not a whole particle yet
                                            RateCase{100, 0.25f, 0.25f, 25}, // many in one frame
-                                           RateCase{5, 0.8f, 0.2f, 4}));
+                                           RateCase{5, 0.8f, 0.2f, 4}),
+                         CaseNames::By([](const RateCase& c) {
+                           return CaseNames::Number(c.rate) + "_per_s_for_" + CaseNames::Number(c.seconds) + "s_frames_" +
+                                  CaseNames::Number(c.frame);
+                         }));
 
 TEST_F(ParticleTest, ParticlesOfOneFrameAreSpreadOverIt) {
   // A frame of 0.5 s at 10 per second: ages from 0.45 down to 0, not all the same.
@@ -228,6 +235,8 @@ struct ConeCase {
   float expectedAxis;  // degrees in the world
 };
 
+void PrintTo(const ConeCase& c, std::ostream* os) { *os << "shape " << c.shapeRotation << ", emitter " << c.emitterRotation << ", scale x " << c.scaleX; }
+
 class ConeShape : public ParticleTest, public ::testing::WithParamInterface<ConeCase> {};
 
 TEST_P(ConeShape, DirectionsStayInsideTheConeAroundItsWorldAxis) {
@@ -255,7 +264,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ConeShape,
                                            ConeCase{180, 0, 1, 180},  // exhaust towards -x
                                            ConeCase{90, 0, 1, 90},
                                            ConeCase{0, 45, 1, 45},
-                                           ConeCase{0, 0, -1, 180}));  // a unit facing left mirrors it
+                                           ConeCase{0, 0, -1, 180}),  // a unit facing left mirrors it
+                         CaseNames::By([](const ConeCase& c) {
+                           return "shape_" + CaseNames::Number(c.shapeRotation) + "_emitter_" +
+                                  CaseNames::Number(c.emitterRotation) + (c.scaleX < 0 ? "_mirrored" : "");
+                         }));
 
 TEST_F(ParticleTest, CircleArcEmitsOutwardsWithinTheArc) {
   ps->shape = {EmitterShape::Circle, 0, 2, 90, 0};

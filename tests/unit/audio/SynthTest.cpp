@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/Synth.h"
 
 namespace engine::audio::synth {
@@ -18,6 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kRecipes = fs::path(LASHKAR_SOURCE_DIR) / "assets" / "sounds";
+
+// The last effect id: the effects of the sound library are numbered from 0 ("no sound").
+int LastEffectId() {
+  std::ifstream in(fs::path(LASHKAR_SOURCE_DIR) / "content" / "sounds.json");
+  const auto library = nlohmann::json::parse(in);
+  return static_cast<int>(library.at("categories").at(0).at("sounds").size()) - 1;
+}
 
 std::vector<fs::path> RecipeFiles() {
   std::vector<fs::path> out;
@@ -74,11 +83,13 @@ TEST(SoundRecipes, EverySoundIdHasOneRecipe) {
     ASSERT_TRUE(s) << s.error;
     EXPECT_TRUE(byId.emplace(s.id, name).second) << name << " and " << byId[s.id] << " share id " << s.id;
   }
-  // The game's effects are numbered 1..24 (0 is "no sound"); music starts at 1001 (1000 is none):
+  // The game's effects are numbered 1..last (0 is "no sound"); music starts at 1001 (1000 is none):
   // the main tune, then one per era of the lane campaign.
-  for (int id = 1; id <= 24; ++id) EXPECT_TRUE(byId.count(id)) << "no recipe for effect " << id;
+  const int last = LastEffectId();
+  ASSERT_GE(last, 24);
+  for (int id = 1; id <= last; ++id) EXPECT_TRUE(byId.count(id)) << "no recipe for effect " << id;
   for (int id = 1001; id <= 1003; ++id) EXPECT_TRUE(byId.count(id)) << "no recipe for the music " << id;
-  for (const auto& [id, name] : byId) EXPECT_TRUE((id >= 1 && id <= 24) || (id >= 1001 && id <= 1003)) << name << " id " << id;
+  for (const auto& [id, name] : byId) EXPECT_TRUE((id >= 1 && id <= last) || (id >= 1001 && id <= 1003)) << name << " id " << id;
 }
 
 TEST(SoundRecipes, SoundsAreDistinct) {

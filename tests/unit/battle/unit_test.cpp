@@ -42,6 +42,34 @@ TEST_F(UnitTest, BirthPutsTheUnitOnItsSideAndLayer) {
   }
 }
 
+// A unit destroyed before it died (its board cleared, its parent gone) leaves its side at once:
+// the next search must never read it.
+TEST_F(UnitTest, ADestroyedUnitLeavesItsSideAndIsNeverSearchedAgain) {
+  for (const bool viaParent : {false, true}) {
+    SCOPED_TRACE(viaParent ? "its parent destroyed" : "destroyed itself");
+    auto* hunter = Spawn(Melee(10), false, {0, 0});
+    auto* near = Spawn(Melee(), true, {1, 0});
+    auto* far = Spawn(Melee(), true, {3, 0});
+    engine::GameObject* board = scene->CreateObject("board");
+    if (viaParent) near->transform().SetParent(&board->transform, true);
+    scene->Destroy(viaParent ? board : &near->gameObject());
+    Steps(1);
+    ASSERT_EQ(field.sides[1].size(), 1u);
+    EXPECT_EQ(field.sides[1][0], far);
+    EXPECT_EQ(field.FindNearEnemySoldier({0, 0}, TargetSearch::kInfinity, TargetSearch::Unlimited(), true, {}), far);
+    EXPECT_EQ(field.ends[1], 0);
+    // The side's last unit gone: that side's end, as when it dies.
+    scene->Destroy(&far->gameObject());
+    Steps(1);
+    EXPECT_TRUE(field.sides[1].empty());
+    EXPECT_EQ(field.ends[1], 1);
+    scene->Destroy(&hunter->gameObject());
+    Steps(1);
+    EXPECT_TRUE(field.sides[0].empty());
+    field.ends[0] = field.ends[1] = 0;
+  }
+}
+
 TEST_F(UnitTest, FacingFlipsOnlyTheSignOfTheHorizontalScale) {
   auto* u = Spawn(Melee(), false, {0, 0});
   u->transform().localScale = {1.5f, 2, 1};

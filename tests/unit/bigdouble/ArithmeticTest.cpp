@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "game/economy/BigDouble.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ struct OrderCase {
   BigDouble a;
   BigDouble b;
   std::partial_ordering expected;
+  const char* name = nullptr;  // when the values alone do not tell two cases apart
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.a << " vs " << c.b; }
@@ -147,13 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{BigDouble(1.0, -300), 0, kGreater},
                     OrderCase{BigDouble(-1.0, -300), 0, kLess},
                     OrderCase{BigDouble(-1.0, 400), BigDouble(1.0, -400), kLess},
-                    OrderCase{1500, BigDouble(1.5, 3), kEqual},
-                    OrderCase{BigDouble(15.0, 2), BigDouble(0.15, 4), kEqual},
+                    OrderCase{1500, BigDouble(1.5, 3), kEqual, "1500_vs_1p5E3_from_its_parts"},
+                    OrderCase{BigDouble(15.0, 2), BigDouble(0.15, 4), kEqual, "15E2_vs_0p15E4"},
                     OrderCase{0, -0.0, kEqual},
                     OrderCase{BigDouble::PositiveInfinity, BigDouble(9.99, 1000000), kGreater},
                     OrderCase{BigDouble::NegativeInfinity, BigDouble(-9.99, 1000000), kLess},
                     OrderCase{BigDouble::NaN, 1, kUnordered},
-                    OrderCase{BigDouble::NaN, BigDouble::NaN, kUnordered}));
+                    OrderCase{BigDouble::NaN, BigDouble::NaN, kUnordered}),
+    CaseNames::By([](const OrderCase& c) {
+      return c.name ? std::string(c.name) : CaseNames::Number(c.a.ToString()) + "_vs_" + CaseNames::Number(c.b.ToString());
+    }));
 
 TEST(Comparison, MixesWithPlainNumbers) {
   BigDouble x = 3;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/economy/BigDouble.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct CashCase {
   BigDouble amount;
   const char* cash;
   const char* cashInt;
+  const char* name = nullptr;  // when the amount alone does not tell two cases apart
 };
 
 void PrintTo(const CashCase& c, std::ostream* os) { *os << c.amount.ToString(); }
@@ -40,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkedValues,
                                          CashCase{2.5e15, "2.5A", "2.5A"},
                                          CashCase{2.5e18, "2.5B", "2.5B"},
                                          CashCase{3.14159e35, "314G", "314G"},
-                                         CashCase{BigDouble(3.14159, 35), "314G", "314G"}));
+                                         CashCase{BigDouble(3.14159, 35), "314G", "314G", "3p14159E35_from_its_parts"}),
+                         CaseNames::By([](const CashCase& c) {
+                           return c.name ? std::string(c.name) : "amount_" + CaseNames::Number(c.amount.ToString());
+                         }));
 
 TEST(FormatCash, EveryThirdPowerOfTenTakesTheNextSuffix) {
   for (size_t i = 0; i < kMagnitudeSuffixes.size(); ++i) {
@@ -140,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{BigDouble(1.0, -50), 0, 0.0f},
                     ConversionCase{BigDouble::PositiveInfinity, kIntMax,
                                    static_cast<float>(kIntMax) / 10.0f},
-                    ConversionCase{BigDouble::NaN, 0, 0.0f}));
+                    ConversionCase{BigDouble::NaN, 0, 0.0f}),
+    CaseNames::By([](const ConversionCase& c) { return "amount_" + CaseNames::Number(c.amount.ToString()); }));
 
 }  // namespace

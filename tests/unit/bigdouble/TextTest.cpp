@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/economy/BigDouble.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{BigDouble(1.5, -7), "1.5E-7"},
                     TextCase{BigDouble(3.0, -12), "3E-12"},
                     TextCase{BigDouble(1.2345678901234567, 123456789012), "1.2345678901234567E+123456789012"},
-                    TextCase{BigDouble(7.0, kMaxE - 1), "7E+9223372036854775806"}));
+                    TextCase{BigDouble(7.0, kMaxE - 1), "7E+9223372036854775806"}),
+    CaseNames::By([](const TextCase& c) { return "text_" + CaseNames::Number(c.text); }));
 
 TEST(GeneralText, ShowsDecimalValuesWithoutBinaryNoise) {
   // 0.1 + 0.2 sums mantissas 1 and 2 at the same exponent: exactly 0.3.

@@ -91,3 +91,24 @@ TEST_F(RewardDisplayTest, AFieldFlightCallsItsActionOnArrival) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CreditedFlights : RewardDisplayTest {};
+
+TEST_F(CreditedFlights, AHeldAmountShowsOnlyWhenItFlies) {
+  auto* coin = cm()->GetCurrency(kCoin);
+  const BigDouble before = cm()->CountCurrency(kCoin);
+  cm()->AddCurrencyHeld(CurrencyManager::CurrencyNeeded{kCoin, BigDouble(40)}, "Spiner", "Reward");
+  EXPECT_EQ(cm()->CountCurrency(kCoin), before + BigDouble(40));
+  run.Advance(2);
+  EXPECT_EQ(coin->ShownCount(), before);
+  EXPECT_EQ(ActiveIcons(), 0);
+  cm()->FlyHeld(CurrencyManager::CurrencyNeeded{kCoin, BigDouble(40)}, engine::Vec3{}, 2);
+  EXPECT_GT(ActiveIcons(), 0);
+  run.Advance(8);
+  EXPECT_EQ(coin->ShownCount(), before + BigDouble(40));
+  EXPECT_EQ(cm()->CountCurrency(kCoin), before + BigDouble(40));
+}
+
+}  // namespace

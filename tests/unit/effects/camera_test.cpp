@@ -10,6 +10,7 @@
 #include "game/battle/CameraController.h"
 #include "game/battle/CameraMovement.h"
 #include "game/battle/CameraShake.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 using engine::render::Camera;
@@ -174,6 +175,8 @@ struct TapTiming {
   std::vector<std::string> calls;
 };
 
+void PrintTo(const TapTiming& c, std::ostream* os) { *os << "gap " << c.gap << " s"; }
+
 class TapTimings : public TapDispatch, public ::testing::WithParamInterface<TapTiming> {};
 
 TEST_P(TapTimings, SecondReleaseWithinThreeTenthsIsADoubleClick) {
@@ -187,7 +190,8 @@ TEST_P(TapTimings, SecondReleaseWithinThreeTenthsIsADoubleClick) {
 
 INSTANTIATE_TEST_SUITE_P(Gaps, TapTimings,
                          ::testing::Values(TapTiming{0.25f, {"down", "up", "down", "double"}},
-                                           TapTiming{0.35f, {"down", "up", "down", "up"}}));
+                                           TapTiming{0.35f, {"down", "up", "down", "up"}}),
+                         CaseNames::By([](const TapTiming& c) { return "gap_" + CaseNames::Number(c.gap) + "s"; }));
 
 TEST_F(TapDispatch, TouchesOffTheColliderReachNobody) {
   Press({50, 50});

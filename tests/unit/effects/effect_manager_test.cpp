@@ -15,6 +15,7 @@
 #include "game/base/Content.h"
 #include "game/battle/EffectLibrary.h"
 #include "game/battle/EffectManager.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -103,6 +104,8 @@ struct LifetimeCase {
   float time;
 };
 
+void PrintTo(const LifetimeCase& c, std::ostream* os) { *os << c.time << " s"; }
+
 class EffectLifetime : public EffectsTest, public ::testing::WithParamInterface<LifetimeCase> {};
 
 TEST_P(EffectLifetime, HiddenOnceItsTimeIsUp) {
@@ -117,7 +120,8 @@ TEST_P(EffectLifetime, HiddenOnceItsTimeIsUp) {
   EXPECT_FALSE(e->gameObject().activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, EffectLifetime, ::testing::Values(LifetimeCase{0.1f}, LifetimeCase{0.9f}, LifetimeCase{3.f}));
+INSTANTIATE_TEST_SUITE_P(Times, EffectLifetime, ::testing::Values(LifetimeCase{0.1f}, LifetimeCase{0.9f}, LifetimeCase{3.f}),
+                         CaseNames::By([](const LifetimeCase& c) { return CaseNames::Number(c.time) + "s"; }));
 
 TEST_F(EffectsTest, AgesInScaledPhysicsTime) {
   AddPlainEffect(0.2f, 1);
@@ -247,9 +251,12 @@ TEST_F(EffectsTest, ABrokenEffectIsNamedAndKeepsItsIndexEmpty) {
 }
 
 struct BadDefinition {
+  const char* name;
   const char* json;
   const char* where;
 };
+
+void PrintTo(const BadDefinition& c, std::ostream* os) { *os << c.json; }
 
 class BadDefinitions : public EffectsTest, public ::testing::WithParamInterface<BadDefinition> {};
 
@@ -267,13 +274,15 @@ TEST_P(BadDefinitions, ErrorNamesThePlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDefinitions,
-    ::testing::Values(BadDefinition{R"({"particles": []})", "/time"},
-                      BadDefinition{R"({"time": 0})", "/time"},
-                      BadDefinition{R"({"time": 1, "colour": 1})", "/colour"},
-                      BadDefinition{R"({"time": 1, "sprites": [{"name": "S", "color": "#12"}]})", "/sprites/0/color"},
-                      BadDefinition{R"({"time": 1, "sprites": [{"name": "S", "size": [1]}]})", "/sprites/0/size"},
-                      BadDefinition{R"({"time": 1, "text": {"fontSize": 0}})", "/text/fontSize"},
-                      BadDefinition{R"({"time": 1, "text": {"animation": {"duration": 1, "curves": [{"property": "spin", "keys": [[0, 1]]}]}}})",
-                                    "/text/animation"}));
+    ::testing::Values(BadDefinition{"no_time", R"({"particles": []})", "/time"},
+                      BadDefinition{"zero_time", R"({"time": 0})", "/time"},
+                      BadDefinition{"unknown_key", R"({"time": 1, "colour": 1})", "/colour"},
+                      BadDefinition{"short_colour", R"({"time": 1, "sprites": [{"name": "S", "color": "#12"}]})", "/sprites/0/color"},
+                      BadDefinition{"size_of_one_number", R"({"time": 1, "sprites": [{"name": "S", "size": [1]}]})", "/sprites/0/size"},
+                      BadDefinition{"zero_font_size", R"({"time": 1, "text": {"fontSize": 0}})", "/text/fontSize"},
+                      BadDefinition{"unknown_curve_property",
+                                    R"({"time": 1, "text": {"animation": {"duration": 1, "curves": [{"property": "spin", "keys": [[0, 1]]}]}}})",
+                                    "/text/animation"}),
+    CaseNames::ByName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "game/battle/TapRecognizer.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 
@@ -63,6 +64,8 @@ struct GestureCase {
   int taps;
 };
 
+void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.name; }
+
 class Gestures : public TapTest, public ::testing::WithParamInterface<GestureCase> {};
 
 TEST_P(Gestures, TapOrNot) {
@@ -89,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         GestureCase{"began on empty ground", {{Step::Down, {400, 400}}, {Step::Up, {}}}, 0},
         GestureCase{"a drag does not spoil the next tap",
                     {{Step::Down, {}}, {Step::Move, {50, 0}}, {Step::Up, {50, 0}}, {Step::Down, {}}, {Step::Up, {}}}, 1},
-        GestureCase{"two taps", {{Step::Down, {}}, {Step::Up, {}}, {Step::Down, {}}, {Step::Up, {}}}, 2}));
+        GestureCase{"two taps", {{Step::Down, {}}, {Step::Up, {}}, {Step::Down, {}}, {Step::Up, {}}}, 2}),
+    CaseNames::ByName());
 
 TEST_F(TapTest, TouchesOnScreenControlsAreLeftAlone) {
   // A control under the finger marks the press frame; the recogniser ignores that touch.

@@ -30,6 +30,8 @@ struct BrokenTable {
   std::vector<std::string> mentioned;  // besides the file name
 };
 
+void PrintTo(const BrokenTable& c, std::ostream* os) { *os << c.what; }
+
 class TableErrors : public ::testing::TestWithParam<BrokenTable> {};
 
 TEST_P(TableErrors, NameTheFileAndTheKey) {
@@ -83,6 +85,8 @@ struct ExtraCase {
   std::function<void(json&)> damage;
   std::string mentioned;
 };
+
+void PrintTo(const ExtraCase& c, std::ostream* os) { *os << c.what; }
 
 class ExtraErrors : public ::testing::TestWithParam<ExtraCase> {};
 

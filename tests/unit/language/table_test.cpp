@@ -23,6 +23,8 @@ struct CategoryCase {
   std::int32_t last;
 };
 
+void PrintTo(const CategoryCase& c, std::ostream* os) { *os << L::CategoryName(c.category); }
+
 class EveryKey : public ::testing::TestWithParam<CategoryCase> {
 protected:
   World world;

@@ -111,6 +111,17 @@ TEST_F(SearchTest, SideListsCountAndReportTheirEndOnce) {
   EXPECT_EQ(ends, 1);
 }
 
+TEST_F(SearchTest, AUnitDestroyedOnTheBoardLeavesItsSide) {
+  auto* x = Enemy({1, 0});
+  auto* y = Enemy({2, 0});
+  a.scene().Destroy(&x->gameObject());
+  a.Frames(1);
+  EXPECT_EQ(m().enemy.count, 1);
+  ASSERT_EQ(m().enemy.characaters.size(), 1u);
+  EXPECT_EQ(m().enemy.characaters[0], y);
+  EXPECT_EQ(m().enemy.FindNear({0, 0}), y);
+}
+
 }  // namespace
 
 namespace {

@@ -34,6 +34,8 @@ struct MatrixCase {
   bool touch;
 };
 
+void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.a << " with " << c.b; }
+
 class MatrixTest : public LayerTest, public ::testing::WithParamInterface<MatrixCase> {};
 
 TEST_P(MatrixTest, TriggerContactFollowsTheMatrix) {
@@ -172,6 +174,8 @@ struct BadFile {
   const char* json;
   const char* message;  // after "content/physics.json: "
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class BadFileTest : public ::testing::TestWithParam<BadFile> {};
 

@@ -14,6 +14,8 @@ struct VelocityCase {
   Vec2 expected;  // from the origin
 };
 
+void PrintTo(const VelocityCase& c, std::ostream* os) { *os << c.name; }
+
 class VelocityTest : public PhysicsTest, public ::testing::WithParamInterface<VelocityCase> {};
 
 TEST_P(VelocityTest, MovesVelocityTimesFixedStepsAndWritesTheTransform) {

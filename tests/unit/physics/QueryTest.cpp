@@ -32,6 +32,8 @@ struct RayCase {
   Vec2 expectedNormal;
 };
 
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
+
 class RayTest : public QueryTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(RayTest, HitsTheClosestAcceptedCollider) {

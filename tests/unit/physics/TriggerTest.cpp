@@ -94,6 +94,8 @@ struct LeaveCase {
   size_t zoneStays = 2;  // a unit waiting for its deferred destroy still overlaps for one more step
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class LeaveTest : public TriggerTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeaveTest, LeavingTheWorldEndsTheContactOnce) {
@@ -158,6 +160,8 @@ struct ReactionCase {
   std::function<void(Scene&, Collider2D& self, Collider2D& other)> react;  // run in the zone's enter
   size_t zoneExits, moverEnters, moverExits;
 };
+
+void PrintTo(const ReactionCase& c, std::ostream* os) { *os << c.name; }
 
 class ReactionTest : public TriggerTest, public ::testing::WithParamInterface<ReactionCase> {};
 

@@ -227,3 +227,48 @@ TEST(GameAtlas, HoldsTheUiSprites) {
 }
 
 }  // namespace
+
+// A page the window holds needs no copy in the registry: its colour goes, its size and alpha
+// stay, and the file gives the pixels back unchanged when an upload needs them again.
+TEST(TexturePixels, ReleasedPixelsComeBackFromTheFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lashkar-release-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Image img;
+  img.width = 5;
+  img.height = 3;
+  img.rgba.resize(5 * 3 * 4);
+  for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const std::string file = (dir / "page.png").string();
+  ASSERT_TRUE(SavePng(file, img));
+  TextureRegistry reg;
+  const TextureId id = reg.LoadTexture(file);
+  ASSERT_NE(id, 0u);
+  const std::uint32_t version = reg.Find(id)->version;
+  ASSERT_TRUE(reg.ReleasePixels(id));
+  const TextureData* t = reg.Find(id);
+  EXPECT_TRUE(t->released());
+  EXPECT_TRUE(t->image.rgba.empty());
+  EXPECT_EQ(reg.Width(id), 5);
+  EXPECT_EQ(reg.Height(id), 3);
+  EXPECT_EQ(t->AlphaAt(4, 2), img.At(4, 2)[3]);
+  EXPECT_EQ(t->AlphaAt(1, 0), img.At(1, 0)[3]);
+  const Image* back = reg.Pixels(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->rgba, img.rgba);
+  EXPECT_EQ(reg.Find(id)->version, version) << "the same pixels are no change";
+  // Released again, then replaced whole: nothing is read back, the update is the picture.
+  ASSERT_TRUE(reg.ReleasePixels(id));
+  std::vector<std::uint8_t> red(5 * 3 * 4, 0);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  ASSERT_TRUE(reg.UpdateTexture(id, red));
+  EXPECT_EQ(reg.Pixels(id)->rgba, red);
+  // Made in memory, a texture has no file to come back from and keeps its pixels.
+  const TextureId made = reg.CreateTexture(img, "made");
+  EXPECT_FALSE(reg.ReleasePixels(made));
+  EXPECT_FALSE(reg.Find(made)->released());
+  // A file that went away: no pixels, said so, and the texture is still known by its size.
+  ASSERT_TRUE(reg.ReleasePixels(id));
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(reg.Pixels(id), nullptr);
+  EXPECT_EQ(reg.Width(id), 5);
+}

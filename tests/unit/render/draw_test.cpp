@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -163,6 +164,92 @@ TEST_F(DrawTest, FullFlashWhitensATintedSpriteButKeepsItsShape) {
   Draw();
   EXPECT_EQ(At(200, 450), (Rgba{255, 255, 255, 255}));
   EXPECT_EQ(At(500, 450), kClear);
+}
+
+// The white pass samples a copy of the flashed region alone: the page around it stays out.
+TEST_F(DrawTest, AFlashedRegionOfAPageKeepsItsOwnShape) {
+  const TextureId page = SolidTexture({200, 30, 30, 255}, {0, 0, 0, 0});
+  for (const float flash : {0.5f, 1.f}) {
+    list.Clear();
+    DrawCommand right = Square(page);
+    right.src = {4, 0, 4, 8};  // the transparent half: nothing to whiten
+    right.flash = flash;
+    list.Add(right);
+    Draw();
+    EXPECT_EQ(At(350, 450), kClear) << flash;
+    list.Clear();
+    DrawCommand left = Square(page);
+    left.src = {0, 0, 4, 8};
+    left.flash = flash;
+    list.Add(left);
+    Draw();
+    const Rgba p = At(350, 450);
+    EXPECT_NEAR(p.r, 200 + 55 * flash, 2) << flash;
+    EXPECT_NEAR(p.g, 30 + 225 * flash, 2) << flash;
+  }
+}
+
+TEST(Downscale2x, HalvesWithAlphaWeightedMeans) {
+  struct Case {
+    const char* what;
+    int w, h;
+    std::vector<std::uint8_t> in;
+    int ow, oh;
+    std::vector<std::uint8_t> out;  // the first output pixel
+  };
+  const std::vector<Case> cases = {
+      {"a transparent neighbour does not darken", 2, 2, {200, 100, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 1, {200, 100, 0, 64}},
+      {"all transparent stays transparent black", 2, 2, std::vector<std::uint8_t>(16, 0), 1, 1, {0, 0, 0, 0}},
+      {"colours mix by their alpha", 2, 1, {255, 0, 0, 255, 0, 0, 255, 85}, 1, 1, {191, 0, 64, 170}},
+      {"odd sizes round up", 3, 3, std::vector<std::uint8_t>(36, 255), 2, 2, {255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    Image img;
+    img.width = c.w;
+    img.height = c.h;
+    img.rgba = c.in;
+    const Image half = Downscale2x(img);
+    ASSERT_EQ(half.width, c.ow) << c.what;
+    ASSERT_EQ(half.height, c.oh) << c.what;
+    EXPECT_EQ(std::vector<std::uint8_t>(half.rgba.begin(), half.rgba.begin() + 4), c.out) << c.what;
+  }
+}
+
+// Drawn at a fifth of the reference size, a downscalable page is drawn from a half-size copy:
+// the picture is the same to within filtering; a page that may not shrink is drawn as it is.
+TEST_F(DrawTest, APageDrawnSmallComesFromAHalfSizeCopy) {
+  SdlRendererOptions o;
+  o.mode = SdlRendererOptions::Mode::Offscreen;
+  o.width = 216;
+  o.height = 384;
+  o.shrinkTextures = true;
+  SdlRenderer shrinking(o, textures);
+  ASSERT_TRUE(shrinking.ok());
+  Image img;
+  img.width = img.height = 64;
+  img.rgba.resize(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      std::uint8_t* p = img.At(x, y);
+      const bool a = ((x / 8) + (y / 8)) % 2 == 0;
+      p[0] = a ? 240 : 20, p[1] = 90, p[2] = a ? 10 : 200, p[3] = 255;
+    }
+  const TextureId page = textures.CreateTexture(img, "page");
+  DrawCommand c = Square(page);
+  c.src = {0, 0, 64, 64};
+  list.Add(c);
+  list.Sort();
+  Image full, small;
+  ASSERT_TRUE(renderer->Capture(list, camera, kClearColor, full));
+  ASSERT_TRUE(shrinking.Capture(list, camera, kClearColor, small));
+  EXPECT_EQ(full.rgba, small.rgba) << "not downscalable: drawn as it is";
+  textures.SetDownscalable(page, true);
+  ASSERT_TRUE(shrinking.Capture(list, camera, kClearColor, small));
+  ASSERT_EQ(full.rgba.size(), small.rgba.size());
+  long long diff = 0;
+  for (size_t i = 0; i < full.rgba.size(); ++i) diff += std::abs(int(full.rgba[i]) - int(small.rgba[i]));
+  EXPECT_LT(double(diff) / double(full.rgba.size()), 12.0);
+  EXPECT_NE(full.rgba, small.rgba) << "the half-size copy was not used";
 }
 
 TEST_F(DrawTest, ClipAngleHidesTheRadialWedge) {

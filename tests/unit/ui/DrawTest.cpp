@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/TextService.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -42,6 +43,8 @@ struct FillCase {
   Rect dst, src;
 };
 
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 class Fills : public Draw, public ::testing::WithParamInterface<FillCase> {};
 
 TEST_P(Fills, CutsQuadAndSourceTogether) {
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Fills,
                                            FillCase{"from the top", Image::FillMethod::Vertical, Image::Top, 0.5f,
                                                     {0, 0, 400, 100}, {100, 200, 40, 40}},
                                            FillCase{"over-full clamps", Image::FillMethod::Horizontal, Image::Left, 1.5f,
-                                                    {0, 0, 400, 200}, {100, 200, 40, 80}}));
+                                                    {0, 0, 400, 200}, {100, 200, 40, 80}}),
+                         CaseNames::ByName());
 
 TEST_F(Draw, EmptyFillDrawsNothingAndRadialFillGoesToTheRenderer) {
   auto* empty = b.FilledImage(canvas, Place::Pixels({0, 0, 100, 100}), sprite, Image::FillMethod::Vertical, 0);

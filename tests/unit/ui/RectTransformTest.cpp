@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 #include "engine/ui/RectTransform.h"
+#include "support/CaseNames.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -13,6 +14,8 @@ struct AnchorCase {
   Vec2 anchorMin, anchorMax, pivot, pos, size;
   Rect expected;
 };
+
+void PrintTo(const AnchorCase& c, std::ostream* os) { *os << c.name; }
 
 // Parent 1000 x 500 at (100, 200); y grows downwards.
 const Rect kParent{100, 200, 1000, 500};
@@ -42,12 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnchorCase{"bottom band, 15 up", {0, 1}, {1, 1}, {.5f, 1}, {0, -15}, {0, 80}, {100, 605, 1000, 80}},
         AnchorCase{"right half", {.5f, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {600, 200, 500, 500}},
         AnchorCase{"stretch wider than parent", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {100, 0}, {50, 200, 1100, 500}}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    CaseNames::ByName());
 
 class RectTransformTree : public uitest::UiTest {};
 
