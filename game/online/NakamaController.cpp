@@ -198,12 +198,17 @@ void NakamaController::Update() {
   }
   // The upload clock runs on unscaled time, so a paused game still uploads.
   if (phase_ == Phase::Online && !quitting_)
-    if (auto* s = Storage()) s->UpdateStorage(scene().time.unscaledDeltaTime);
+    if (auto* s = Storage()) {
+      if (uploadForFocusLoss_) s->SendData();
+      s->UpdateStorage(scene().time.unscaledDeltaTime);
+    }
+  uploadForFocusLoss_ = false;
 }
 
 void NakamaController::OnApplicationFocus(bool focus) {
-  if (focus || phase_ != Phase::Online) return;
-  if (auto* s = Storage()) s->SendData();
+  // Sent in this frame's update, not here: the energy clock and the others save for the same
+  // focus loss after this component has heard of it.
+  if (!focus && phase_ == Phase::Online) uploadForFocusLoss_ = true;
 }
 
 void NakamaController::OnApplicationQuit() { quitting_ = true; }

@@ -152,4 +152,6 @@ private:
   double retryDelay_ = 5;
   bool reload_ = false;
   bool quitting_ = false;
+  // The focus went: what the other components write for it goes up with the rest this frame.
+  bool uploadForFocusLoss_ = false;
 };

@@ -8,6 +8,8 @@
 #include "OnlineKit.h"
 #include "SavedStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/Input.h"
+#include "game/cards/CardController.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/merge/MergeManager.h"
 
@@ -174,6 +176,37 @@ TEST_F(CloudSave, OnlyTheArmyAndTheProfileAreReadableByOtherPlayers) {
   std::vector<std::string> seen;
   for (const auto& [key, record] : stranger.Objects(me.userId)) seen.push_back(key);
   EXPECT_EQ(seen, (std::vector<std::string>{"Merge_01", "Profile"}));
+}
+
+TEST_F(CloudSave, ALostFocusSendsWhatWaitsAtOnceWhileTheMinutesClockWouldNotHaveYet) {
+  GameRun run(data, 1, false, {}, ServerArgs(server.port()));  // the game's own minute between uploads
+  ASSERT_TRUE(Online());
+  Account me = Me();
+  Buy(2);
+  Play(run, 1);
+  EXPECT_EQ(ArmyOn(me), 0u) << "a second of play is no upload time";
+  ASSERT_FALSE(GameServices::Get().player->DocumentsToUpload().empty());
+  run.scene().input.Queue({engine::InputEvent::Kind::Focus, {}, "", false});
+  Play(run, 0.1);
+  EXPECT_EQ(ArmyOn(me), 2u);
+  EXPECT_TRUE(NothingWaits()) << "what the focus loss itself saved went too";
+}
+
+TEST_F(CloudSave, TheCardsMultipliersReachTheProfileOtherPlayersRead) {
+  GameRun run(data, 1, false, {}, args());
+  ASSERT_TRUE(Online());
+  auto& cards = *CardController::Instance;
+  CurrencyManager::Instance()->AddCurrency(cards.price_10.type, 100000, "", "");
+  ASSERT_TRUE(cards.Buy(10, cards.price_10, "test", nullptr));
+  const double hp = CardController::hp.ToDouble(), damage = CardController::damage.ToDouble();
+  ASSERT_GT(hp + damage, 2.0) << "ten cards raise a multiplier";
+  ASSERT_TRUE(Settle(run, NothingWaits));
+  Account stranger(server.port(), "a-stranger-device-2");
+  const auto theirs = stranger.Objects(Me().userId);
+  ASSERT_TRUE(theirs.count("Profile"));
+  const Json profile = theirs.at("Profile")["value"];
+  EXPECT_NEAR(profile.value("hp", 0.0), hp, 1e-4);
+  EXPECT_NEAR(profile.value("damage", 0.0), damage, 1e-4);
 }
 
 TEST_F(CloudSave, AVoidedTokenSignsInAgainOnceAndTheUploadGoesThrough) {
