@@ -229,7 +229,12 @@ void LeaderBord::SendScore(int Score) {
   auto* player = GameServices::Get().player;
   if (username.empty() || !player || player->Get(save_keys::UserNameOnServer) != username) return;
   indexLeage = FindLeage();
-  if (auto* lb = NakamaController::LeaderBord()) lb->SendScore(Score, leages[static_cast<size_t>(indexLeage)].title);
+  // The ladder asked for with the cup change may have been answered before the record landed:
+  // it is asked again once the server holds it.
+  if (auto* lb = NakamaController::LeaderBord())
+    lb->SendScore(Score, leages[static_cast<size_t>(indexLeage)].title, [] {
+      if (auto* self = LeaderBord::Instance()) self->StartCoroutine(self->MakeLeage());
+    });
 }
 
 engine::Coroutine LeaderBord::MakeLeage() {
@@ -302,6 +307,15 @@ void LeaderBord::UpdateAction(State _state) {
 }
 
 void LeaderBord::LateUpdate() {
+  if (!startActionsDone_) {
+    startActionsDone_ = true;
+    if (openAtStart) ShowLeaderBord();
+    if (!nameAtStart.empty() && userName_Panel && userName_Panel->userName_If) {
+      userName_Panel->Show();
+      userName_Panel->userName_If->SetText(nameAtStart);
+      userName_Panel->Submit();
+    }
+  }
   rankShower.Calculate(scene().time.deltaTime);
   if (rankMenuShower_txt) {
     rankMenuShower_txt->text = std::to_string(static_cast<int>(rankShower.nowValue));
@@ -362,7 +376,9 @@ nlohmann::json LeaderBord::Snapshot() const {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& u : users) rows.push_back({{"name", u.name}, {"cup", u.cup}, {"rank", u.rank}, {"player", u.player}});
   j["ladder"] = rows;
+  j["screen"] = panel && panel->shown();
   j["namePrompt"] = userName_Panel && userName_Panel->shown();
+  j["namePromptError"] = userName_Panel && userName_Panel->error_txt ? userName_Panel->error_txt->text : "";
   return j;
 }
 

@@ -67,6 +67,11 @@ public:
   int indexLeage = 0;
   std::vector<User> users;  // the ladder, best first
   bool realLadder = false;  // users came from the server
+  // Checks from outside (--set league.open=true, league.name=NAME): once every component has
+  // started, the league screen opens, and the name is typed into the prompt and submitted as a
+  // player would (the same checks, the same server call).
+  bool openAtStart = false;
+  std::string nameAtStart;
   LerpFloat rankShower;
   BotNames botNames;
   // The made-up players' own draws: they never move the game's random sequence (battles and
@@ -137,6 +142,7 @@ private:
   std::uint64_t generation_ = 0;  // of the MakeLeage whose result stands
   bool rankShown_ = false;
   bool subscribed_ = false;
+  bool startActionsDone_ = false;
 };
 
 // Reads content/leagues.json (checked: titles, strictly ascending maxCup, countUser from 1)

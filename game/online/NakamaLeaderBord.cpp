@@ -27,14 +27,15 @@ std::optional<LeaderboardUserData> FromRecord(const LeaderboardRecord& r) {
 
 }  // namespace
 
-void LeaderBord::SendScore(std::int64_t score, const std::string& leage) {
+void LeaderBord::SendScore(std::int64_t score, const std::string& leage, std::function<void()> written) {
   if (!connection_.signedIn() || leage.empty()) return;
   connection_.Then<NakamaResult<LeaderboardRecord>>(
       connection_.client()->WriteLeaderboardRecord(leage, std::clamp<std::int64_t>(score, 0, kMaxScore)),
-      [](NakamaResult<LeaderboardRecord>& r) {
-        if (r.ok())
+      [written = std::move(written)](NakamaResult<LeaderboardRecord>& r) {
+        if (r.ok()) {
           engine::log::Info("Nakama:LeaderBord:MakedLB");
-        else
+          if (written) written();
+        } else
           engine::log::Error("LeaderBord Write Error: " + r.error.message);
       });
 }

@@ -4,6 +4,7 @@
 // Everything a record holds came from another player: ids are bounded, names are plain text,
 // scores and ranks are clamped before anyone reads them.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ public:
 
   // Writes `score` (never below 0) to the league's leaderboard, not waited for. No session:
   // nothing. Logs "Nakama:LeaderBord:MakedLB", or "LeaderBord Write Error: " and why.
-  void SendScore(std::int64_t score, const std::string& leage);
+  // `written`: called once the server holds the record (a ladder asked for after it shows it).
+  void SendScore(std::int64_t score, const std::string& leage, std::function<void()> written = nullptr);
   // Up to `limit` (1..100) records around the player, best first; nothing without a session or
   // when the call fails (logged "LeaderBord Write Error: ...").
   engine::AsyncResult<std::optional<std::vector<LeaderboardUserData>>> GetUsersAround(const std::string& league,

@@ -382,6 +382,10 @@ void Game::BuildScene() {
   BuildRewardButtons(scene, rewards, panel && panel->root ? &panel->root->transform : nullptr);
   // The leagues after the menus (the rank sits on the footer's tab) and the texts.
   BuildLeague(scene, options_.contentDir);
+  if (auto* lb = LeaderBord::Instance()) {
+    lb->openAtStart = settings_->GetBool("league.open", false);
+    lb->nameAtStart = settings_->GetString("league.name", "");
+  }
   if (!opponents_) opponents_ = std::make_unique<ServerOpponents>();
   MergeHooks::SetOpponentSource(opponents_.get());
   // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,

@@ -168,6 +168,50 @@ TEST_F(Leagues, WithoutAnAnswerTheScreenShowsTheMadeUpLadderNeverALoadingScreen)
   EXPECT_EQ(League().users[15].rank, 700);
 }
 
+// What a check from outside does with --set league.name and league.open: the name goes through
+// the prompt as typed (the prompt's checks, the server's answer), and the league screen opens.
+TEST_F(Leagues, ANameFromTheCommandLineGoesThroughThePromptsChecksAndTheServer) {
+  Account holder(server.port(), "a-device-that-holds-a-name");
+  ASSERT_EQ(holder.Rename("Garshasp"), 200);
+  // One other player in the league (a record carries the name of the session that wrote it).
+  ASSERT_EQ(Account(server.port(), "a-device-that-holds-a-name").Score("Bronze", 5), 200);
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string kept;   // the name the league holds afterwards ("" : none)
+    std::string error;  // the prompt's text key ("" : the prompt closed)
+  };
+  const Case cases[] = {
+      {"a good name, trimmed", "  Rostam  ", "Rostam", ""},
+      {"only blanks", "   ", "", "ui.Name_Empty"},
+      {"a direction override", "\u202Eevil", "", "ui.Name_Bad_Characters"},
+      {"a name another player holds", "Garshasp", "", "ui.Name_Taken"},
+  };
+  const Json texts = ReadJsonFile(LASHKAR_SOURCE_DIR "/content/lang/fa_online.json");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto data = dir.path() / ("player" + std::to_string(n++));
+    const auto run = RunSim(data, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "1", "--set",
+                                                             "league.open=true", "--set", "league.name=" + c.typed}));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Json& league = run.state["online"]["league"];
+    EXPECT_TRUE(league["screen"].get<bool>());
+    EXPECT_EQ(league["name"], c.kept);
+    EXPECT_EQ(league["namePrompt"].get<bool>(), !c.error.empty());
+    EXPECT_EQ(league["namePromptError"], c.error.empty() ? "" : texts.value(c.error, "?"));
+    if (c.kept.empty()) continue;
+    // The ladder comes from the server, the player's row under the name it accepted.
+    EXPECT_TRUE(league["ladderFromServer"].get<bool>());
+    std::vector<std::string> mine;
+    for (const auto& row : league["ladder"])
+      if (row["player"].get<bool>()) mine.push_back(row["name"]);
+    EXPECT_EQ(mine, std::vector<std::string>{c.kept});
+    EXPECT_TRUE(std::any_of(league["ladder"].begin(), league["ladder"].end(),
+                            [](const Json& row) { return row["name"] == "Garshasp"; }));
+  }
+}
+
 TEST_F(Leagues, AHostilePlayersRecordsAndDocumentsAreBoundedBeforeTheyAreShown) {
   // The hostile player: a name with a direction override, an absurd army and profile.
   Account hostile(server.port(), "a-hostile-device-01");
