@@ -219,12 +219,12 @@ void NakamaClient::Call(std::string method, std::string pathAndQuery, std::strin
         }
       } catch (const json::exception&) {
       }
-      // A call sent before another one's sign-in again finished: the new token is already here.
+      // An expired or voided token: sign in again once, then the same call once more. A call
+      // sent before a sign-in that has finished since only needs the new token.
       if (r.status == 401 && auth == Auth::Session && !retried && session_ && session_->token != sentToken) {
         Call(std::move(method), std::move(path), std::move(body), auth, std::move(done), true);
         return;
       }
-      // An expired or voided token: sign in again once, then the same call once more.
       if (r.status == 401 && auth == Auth::Session && !retried && !deviceId_.empty()) {
         Reauthenticate([this, method, path, body, auth, done, first = out](bool ok) mutable {
           if (!ok) {

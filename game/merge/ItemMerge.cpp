@@ -160,10 +160,12 @@ void ItemMerge::FixedUpdate() {
   characater->transform().SetPosition({pos.x, pos.y, 0});
 }
 
-void ItemMerge::LateUpdate() {
+void ItemMerge::FollowFinger(engine::Vec2 point) {
   if (!Select || !characater) return;
-  auto* manager = MergeBoard::current;
-  if (!manager) return;
-  pos = manager->DragPoint();
+  pos = point;
   characater->transform().SetPosition({pos.x, pos.y, 0});
+}
+
+void ItemMerge::LateUpdate() {
+  if (auto* manager = MergeBoard::current) FollowFinger(manager->DragPoint());
 }

@@ -43,6 +43,8 @@ public:
   void SetSelect(ItemMerge* item);
   void ClearSelect();
   void CancelSellect() { Select = false; }
+  // While in hand, the unit stands where the finger is.
+  void FollowFinger(engine::Vec2 point);
 
   bool ClickableChekClick(engine::Vec2 point) override;
   void ClickableOnMouseDown(engine::Vec2 point) override;

@@ -552,8 +552,10 @@ void MergeManager::HandleTouch() {
     return;
   }
 
-  // Touch up. Walk the list as it was: a soldier merged (and so re-registered) in this pass is
-  // not visited twice.
+  // Touch up. The soldier in hand comes to the finger first: on a slow frame the last moves
+  // arrive with the release, before the soldier has followed them. Then walk the list as it
+  // was: a soldier merged (and so re-registered) in this pass is not visited twice.
+  if (selected) selected->FollowFinger(point);
   std::vector<Clickable*> copy = clickables;
   for (size_t i = copy.size(); i-- > 0;)
     if (copy[i]->ClickableChekClick(point)) copy[i]->ClickableOnMouseUp(point);

@@ -22,12 +22,12 @@ Verified Verify(std::string_view token, std::string_view key, std::int64_t now) 
   if (a == std::string_view::npos) return v;
   size_t b = token.find('.', a + 1);
   if (b == std::string_view::npos || token.find('.', b + 1) != std::string_view::npos) return v;
-  std::string header, payload, signature;
-  if (!Base64Decode(token.substr(0, a), header) || !Base64Decode(token.substr(a + 1, b - a - 1), payload) ||
-      !Base64Decode(token.substr(b + 1), signature))
-    return v;
-  std::string expected = HmacSha256(key, token.substr(0, b));
-  if (!ConstantTimeEqual(signature, expected)) return v;
+  std::string header, payload;
+  if (!Base64Decode(token.substr(0, a), header) || !Base64Decode(token.substr(a + 1, b - a - 1), payload)) return v;
+  // The signature is compared as written, not as decoded: the decoder ignores unused low bits,
+  // so another spelling of the same bytes would let a changed token through.
+  const std::string expected = Base64UrlEncode(HmacSha256(key, token.substr(0, b)));
+  if (!ConstantTimeEqual(token.substr(b + 1), expected)) return v;
   nlohmann::json h, c;
   try {
     h = nlohmann::json::parse(header);

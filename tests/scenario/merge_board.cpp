@@ -106,6 +106,38 @@ TEST_F(MergeBoard, DifferentKindsDoNotMergeAndDroppingOnItselfOnlyMoves) {
   EXPECT_FLOAT_EQ(a.SavedArmy()[1]["y"].get<float>(), a.Pos(a.Army()[1]).y);  // a plain move is saved
 }
 
+// On a slow frame the last moves of a drag and the release arrive together: the soldier lands
+// where the finger let go and is saved there, as after a drag spread over many frames.
+TEST(MergeBoardDrag, AReleaseInTheFrameOfTheLastMovesStillDropsTheSoldierThereAndSavesIt) {
+  struct Case {
+    const char* name;
+    int framesOfMoves;  // moves that get frames of their own before the one shared with the release
+  };
+  for (const Case c : {Case{"the last move shares the release's frame", 3}, Case{"every move shares it", 0}}) {
+    SCOPED_TRACE(c.name);
+    ArenaRun run;
+    run.Place("Range_1", {-3.f, -2.f});
+    run.Frames(2);
+    const engine::Vec2 from = run.Pos(run.Army()[0]) + kGrip, to{-1.2f, 2.f};
+    run.Queue(engine::InputEvent::Kind::TouchDown, from);
+    run.Frames(1);
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+      run.Queue(engine::InputEvent::Kind::TouchMove, engine::Vec2::Lerp(from, to, static_cast<float>(i) / steps));
+      if (i <= c.framesOfMoves) run.Frames(1);
+    }
+    run.Queue(engine::InputEvent::Kind::TouchUp, to);
+    run.Frames(2);
+    const engine::Vec2 at = run.Pos(run.Army()[0]);
+    EXPECT_NEAR(at.x, to.x, 1e-3);
+    EXPECT_NEAR(at.y, to.y, 1e-3);
+    const auto saved = run.SavedArmy();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_FLOAT_EQ(saved[0]["x"].get<float>(), at.x);
+    EXPECT_FLOAT_EQ(saved[0]["y"].get<float>(), at.y);
+  }
+}
+
 TEST_F(MergeBoard, ASoldierDraggedOutOfTheAreaIsPulledBack) {
   a.Place("Heavy_1", {-2, 0});
   a.Frames(2);

@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ServerProcess.h"
@@ -256,6 +258,57 @@ TEST(HttpTransport, MalformedRepliesAreErrorsNotCrashes) {
     auto l = Wait(main, client.ListLeaderboardRecordsAroundOwner("Gold", "x", 10));
     EXPECT_FALSE(l.ok()) << r;
   }
+}
+
+// A call refused for a token that a sign-in has replaced since it was sent (its 401 was slow to
+// come back) goes again with the new token; it does not sign in once more.
+TEST(HttpTransport, ALateRefusalOfAReplacedTokenSendsAgainWithoutASecondSignIn) {
+  std::mutex mu;
+  std::condition_variable cv;
+  int signIns = 0, voidBelow = 1;  // tokens of sign-ins numbered below voidBelow are refused
+  bool releaseLate = false;
+  auto token = [](int n) {
+    return "eyJhbGciOiJIUzI1NiJ9.eyJ1aWQiOiJ1c2VyLTEiLCJ1c24iOiJuYW1lIiwiZXhwIjo5OTk5OTk5OTk5fQ.c2ln" + std::to_string(n);
+  };
+  StubServer stub([&](const httplib::Request& req, httplib::Response& res) {
+    std::unique_lock lock(mu);
+    if (req.path == "/v2/account/authenticate/device") {
+      res.set_content(json{{"token", token(++signIns)}}.dump(), "application/json");
+      return;
+    }
+    const std::string bearer = req.get_header_value("Authorization");
+    int used = 0;
+    for (int n = 1; n <= signIns; ++n)
+      if (bearer == "Bearer " + token(n)) used = n;
+    if (used < voidBelow) {
+      // The storage call's refusal is held back until the account call has gone through.
+      if (req.path.rfind("/v2/storage/", 0) == 0) cv.wait_for(lock, std::chrono::seconds(10), [&] { return releaseLate; });
+      res.status = 401;
+      res.set_content(R"({"code":16,"message":"Auth token invalid"})", "application/json");
+      return;
+    }
+    res.set_content(req.path == "/v2/account" ? R"({"user":{}})" : R"({"objects":[]})", "application/json");
+  });
+  engine::Dispatcher main;
+  HttpClient http(main);
+  NakamaClient client(http, ConfigFor(stub.port()));
+  ASSERT_TRUE(Wait(main, client.AuthenticateDevice("client-device-0008")).ok());
+  {
+    std::lock_guard lock(mu);
+    voidBelow = 2;  // the first token is void from now on
+  }
+  auto late = client.ListStorageObjects("Tank", "user-1", 10);
+  auto account = Wait(main, client.GetAccount());
+  EXPECT_TRUE(account.ok()) << account.error.message;
+  {
+    std::lock_guard lock(mu);
+    releaseLate = true;
+  }
+  cv.notify_all();
+  auto list = Wait(main, std::move(late));
+  EXPECT_TRUE(list.ok()) << list.error.message;
+  std::lock_guard lock(mu);
+  EXPECT_EQ(signIns, 2) << "one sign-in at the start, one after the token was voided";
 }
 
 TEST(HttpTransport, AClientThatGoesFirstDropsItsCallbacks) {

@@ -35,6 +35,28 @@ TEST(Tokens, OnlyAnUntouchedHs256TokenOfTheSameKeyPasses) {
     EXPECT_EQ(jwt::Verify(bad, "key-1", 1000).check, jwt::Check::Invalid) << bad;
 }
 
+// A signature counts only as the server writes it: the same bytes spelt another way (unused low
+// bits set in the last character, padding, the other alphabet) are another token, so a token
+// changed in its last characters never passes.
+TEST(Tokens, ASignatureSpeltOtherwiseIsRefusedThoughItsBytesMatch) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  for (int uid = 0; uid < 40; ++uid) {
+    const std::string token = jwt::Sign(nlohmann::ordered_json{{"uid", "u" + std::to_string(uid)}, {"exp", 2000}}, "key-1");
+    ASSERT_EQ(jwt::Verify(token, "key-1", 1000).check, jwt::Check::Valid);
+    const std::string body = token.substr(0, token.size() - 1);
+    const size_t last = alphabet.find(token.back());
+    ASSERT_EQ(last % 4, 0u) << "32 bytes leave the last character's two low bits unused";
+    std::vector<std::string> spellings = {body + alphabet[last + 1], body + alphabet[last + 3], token + "="};
+    std::string other = token;  // the signature in the standard alphabet
+    for (size_t i = token.rfind('.') + 1; i < other.size(); ++i) {
+      if (other[i] == '-') other[i] = '+';
+      if (other[i] == '_') other[i] = '/';
+    }
+    if (other != token) spellings.push_back(other);
+    for (const auto& bad : spellings) EXPECT_EQ(jwt::Verify(bad, "key-1", 1000).check, jwt::Check::Invalid) << bad;
+  }
+}
+
 class ConfigFiles : public ::testing::Test {
 protected:
   TempDir dir;

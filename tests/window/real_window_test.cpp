@@ -215,13 +215,22 @@ protected:
 
   Vec2 ScreenOfWorld(Vec2 world) const { return layout.camera.WorldToScreen(world); }
 
+  // Where the only soldier stands, as the store has it.
+  Vec2 StoredSoldier(const char* when) {
+    const nlohmann::json army = StoredArmy(data.path());
+    EXPECT_EQ(army.size(), 1u) << when;
+    if (army.size() != 1) return {};
+    return {army[0]["x"].get<float>(), army[0]["y"].get<float>()};
+  }
+
   // Drags the only soldier to `to` (world units) and waits until the store has it there. A drag
   // that did not take (the banner's tap still on its way on a slow machine) is made again, after
   // `beforeRetry`.
   void DragSoldierTo(Vec2 to, const char* when, const std::function<void()>& beforeRetry = {}) {
-    const nlohmann::json army = StoredArmy(data.path());
-    ASSERT_EQ(army.size(), 1u) << when;
-    const Vec2 from{army[0]["x"].get<float>(), army[0]["y"].get<float>()};
+    ASSERT_EQ(StoredArmy(data.path()).size(), 1u) << when;
+    const Vec2 from = StoredSoldier(when);
+    // A move is told from a drag that did not take by the distance covered: the two must differ.
+    ASSERT_GT(Vec2::Distance(from, to), 1.5f) << when << ": the soldier already stands near where it is dragged to";
     const WindowMap map = Map();
     // The finger takes the soldier by its body, a little above its feet.
     const auto [fx, fy] = map(ScreenOfWorld(from + Vec2{0, 0.3f}));
@@ -306,9 +315,9 @@ TEST_F(RealWindow, ANewPlayerBuysAndDragsASoldierAcrossFocusAndResizeAndClosesTh
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(x->Focus(window));
 
-  // The welcome bubble's button, a name typed into the prompt and submitted, then the make button: the purchase is saved
-  // as it happens. The make button is held until the bubble and the prompt are gone, which on a slow machine
-  // may take a few frames more than the clicks: the round is played again until the soldier is
+  // The welcome bubble's button, a name typed into the prompt and submitted, then the make
+  // button: the purchase is saved as it happens. The make button is held until the bubble and
+  // the prompt are gone, which on a slow machine may take a few frames more than the clicks: the round is played again until the soldier is
   // there (a click where a bubble was lands on the empty board).
   const bool bought = WaitFor(
       [&] {
@@ -334,8 +343,13 @@ TEST_F(RealWindow, ANewPlayerBuysAndDragsASoldierAcrossFocusAndResizeAndClosesTh
   EXPECT_TRUE(ShowsTheBoard(6.0, "540x960"));
 
   // A drag in the window as it opened. Between the banner and the drag the banner's tap may
-  // still be on its way: a drag that did not take is tried again.
-  const Vec2 a{(layout.areaX.x + layout.areaX.y) / 2, layout.areaY.x + 1.0f};
+  // still be on its way: a drag that did not take is tried again. The soldier was born at a
+  // random spot; it goes to whichever end of the area is farther, and later to the other end.
+  const Vec2 low{(layout.areaX.x + layout.areaX.y) / 2, layout.areaY.x + 1.0f};
+  const Vec2 high{low.x, layout.areaY.y - 1.0f};
+  const Vec2 born = StoredSoldier("after the purchase");
+  const bool lowFirst = Vec2::Distance(born, low) > Vec2::Distance(born, high);
+  const Vec2 a = lowFirst ? low : high, b = lowFirst ? high : low;
   ASSERT_NO_FATAL_FAILURE(DragSoldierTo(a, "540x960", closeBanner));
 
   // Focus lost: the game saves what a phone going to the background would (the energy clock).
@@ -360,7 +374,6 @@ TEST_F(RealWindow, ANewPlayerBuysAndDragsASoldierAcrossFocusAndResizeAndClosesTh
   }, kPatience));
   LetterboxedShot(800, 600, "800x600");
   EXPECT_TRUE(ShowsTheBoard(8.0, "800x600")) << "the wide window does not show the board scaled into its bars";
-  const Vec2 b{(layout.areaX.x + layout.areaX.y) / 2, layout.areaY.y - 1.0f};
   ASSERT_NO_FATAL_FAILURE(DragSoldierTo(b, "800x600"));
 
   // The size the full screen gives (F11 asks for it; without a window manager the server keeps
