@@ -199,7 +199,10 @@ void LeaderBord::UpdateCup(int _cup) {
   StartCoroutine(MakeLeage());
   ShowRank();
   SendScore(cup);
-  PlayerProfile::Current().SetCup(cup);
+  // Other players see the league beside the cups.
+  auto& profile = PlayerProfile::Current();
+  if (!leages.empty()) profile.leage = leages[static_cast<size_t>(indexLeage)].title;
+  profile.SetCup(cup);
 }
 
 void LeaderBord::ShowRank() {

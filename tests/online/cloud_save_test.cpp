@@ -192,7 +192,7 @@ TEST_F(CloudSave, ALostFocusSendsWhatWaitsAtOnceWhileTheMinutesClockWouldNotHave
   EXPECT_TRUE(NothingWaits()) << "what the focus loss itself saved went too";
 }
 
-TEST_F(CloudSave, TheCardsMultipliersReachTheProfileOtherPlayersRead) {
+TEST_F(CloudSave, TheProfileOtherPlayersReadCarriesTheCardsMultipliersTheCupsAndTheLeague) {
   GameRun run(data, 1, false, {}, args());
   ASSERT_TRUE(Online());
   auto& cards = *CardController::Instance;
@@ -200,6 +200,7 @@ TEST_F(CloudSave, TheCardsMultipliersReachTheProfileOtherPlayersRead) {
   ASSERT_TRUE(cards.Buy(10, cards.price_10, "test", nullptr));
   const double hp = CardController::hp.ToDouble(), damage = CardController::damage.ToDouble();
   ASSERT_GT(hp + damage, 2.0) << "ten cards raise a multiplier";
+  CurrencyManager::Instance()->AddCurrency(static_cast<int>(NameCurrency::Cup), 250, "", "");
   ASSERT_TRUE(Settle(run, NothingWaits));
   Account stranger(server.port(), "a-stranger-device-2");
   const auto theirs = stranger.Objects(Me().userId);
@@ -207,6 +208,8 @@ TEST_F(CloudSave, TheCardsMultipliersReachTheProfileOtherPlayersRead) {
   const Json profile = theirs.at("Profile")["value"];
   EXPECT_NEAR(profile.value("hp", 0.0), hp, 1e-4);
   EXPECT_NEAR(profile.value("damage", 0.0), damage, 1e-4);
+  EXPECT_EQ(profile.value("cup", 0), 250);
+  EXPECT_EQ(profile.value("leage", ""), "Silver") << "250 cups: the second league";
 }
 
 TEST_F(CloudSave, AVoidedTokenSignsInAgainOnceAndTheUploadGoesThrough) {
