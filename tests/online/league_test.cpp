@@ -212,6 +212,41 @@ TEST_F(Leagues, ANameFromTheCommandLineGoesThroughThePromptsChecksAndTheServer) 
   }
 }
 
+// The league screen brings the player's row into view wherever it stands in the ladder: in the
+// middle of the made-up ladder, and at its top (the league's last cup is rank 1: nobody above).
+TEST(LeagueScreen, ScrollsThePlayersRowIntoTheMiddleOfTheView) {
+  struct Case {
+    const char* what;
+    int cups;
+    size_t rowsAbove;
+  };
+  for (const Case& c : {Case{"the middle of the league", 30, 15}, Case{"the league's last cup", 100, 0}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    GameRun run(dir.path());  // no server: the made-up ladder
+    CurrencyManager::Instance()->AddCurrency(static_cast<int>(SpecialData::NameCurrency::Cup), c.cups, "", "");
+    OpenTheLeague(run);
+    Play(run, 0.2);
+    auto& panel = *League().panel;
+    ASSERT_TRUE(panel.shown());
+    EXPECT_FALSE(panel.focusPlayerRunning);
+    const auto rows = panel.Rows();
+    const auto mine = std::find_if(rows.begin(), rows.end(), [](LeaderBord_Item* r) { return r->player; });
+    ASSERT_NE(mine, rows.end());
+    EXPECT_EQ(static_cast<size_t>(mine - rows.begin()), c.rowsAbove);
+    const engine::Rect view = (panel.scrollRect->viewport ? panel.scrollRect->viewport.get()
+                                                          : panel.scrollRect->GetComponent<engine::ui::RectTransform>())
+                                  ->GetScreenRect();
+    const engine::Rect row = (*mine)->GetComponent<engine::ui::RectTransform>()->GetScreenRect();
+    EXPECT_GE(row.y, view.y - 1) << "the row is below the view's top";
+    EXPECT_LE(row.y + row.h, view.y + view.h + 1) << "and above its bottom";
+    if (c.rowsAbove > 5) {
+      // Far from either end, the row stands in the middle of the view.
+      EXPECT_NEAR(row.Center().y, view.Center().y, row.h);
+    }
+  }
+}
+
 TEST_F(Leagues, AHostilePlayersRecordsAndDocumentsAreBoundedBeforeTheyAreShown) {
   // The hostile player: a name with a direction override, an absurd army and profile.
   Account hostile(server.port(), "a-hostile-device-01");
