@@ -448,6 +448,8 @@ nlohmann::json Game::Snapshot() const {
   // Online: the connection, what waits for upload, the league, the rank and the name.
   nlohmann::json online = nakama_ ? nakama_->Snapshot() : nlohmann::json::object();
   if (auto* lb = LeaderBord::Instance()) online["league"] = lb->Snapshot();
+  // What other players read of this one beside the army.
+  if (player_) online["profile"] = profile_json::ToJson(PlayerProfile::Current());
   j["online"] = online;
   return j;
 }
