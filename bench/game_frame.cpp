@@ -63,7 +63,7 @@ BENCHMARK(BM_IdleBoardFrame)->Unit(benchmark::kMicrosecond);
 void BM_BattleFrameWithHud(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GameWorld w;
-  MergeManager* m = MergeManager::Instance;
+  MergeManager* m = MergeManager::Instance.get();
   if (!w.game() || !m) {
     state.SkipWithError("the game did not boot");
     return;

@@ -36,7 +36,7 @@ struct PurchaseWorld {
     game = std::make_unique<Game>(o);
     if (!game->Boot()) std::abort();
     for (int i = 0; i < 10; ++i) game->Frame(1.f / 60.f);
-    m = MergeManager::Instance;
+    m = MergeManager::Instance.get();
   }
   ~PurchaseWorld() {
     game.reset();

@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   if (!game.Boot()) return 1;
   // Let the start-up run (the first state, the board) before placing anything.
   for (int i = 0; i < 3; ++i) game.Frame(1.f / 60);
-  auto* m = MergeManager::Instance;
+  auto* m = MergeManager::Instance.get();
   if (!m) {
     std::fprintf(stderr, "lashkar-window-bench: no merge arena\n");
     return 1;

@@ -1,31 +1,22 @@
 #include "engine/anim/AnimationJson.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "engine/anim/JsonCheck.h"
+#include "engine/core/StrictJson.h"
 
 namespace engine {
 
 namespace {
 
-using anim_json::Failure;
-using anim_json::Node;
+using Node = JsonNode;
 
-bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened";
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+// The document, or false with the error naming the file.
+bool ReadFile(const std::string& path, nlohmann::json& out, std::string& error) {
   try {
-    out = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    error = path + ": not valid JSON (" + e.what() + ")";
+    out = ReadJsonFile(path);
+  } catch (const JsonError& e) {
+    error = e.what();
     return false;
   }
   return true;
@@ -34,7 +25,7 @@ bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& err
 std::string Stem(const std::string& file) { return std::filesystem::path(file).stem().string(); }
 
 std::shared_ptr<AnimationClip> ReadClip(const Node& root, const std::string& defaultName) {
-  const Node n = root.Object({"name", "duration", "loop", "curves", "events"});
+  const Node n = root.ObjectWithKeys({"name", "duration", "loop", "curves", "events"});
   auto clip = std::make_shared<AnimationClip>();
   clip->name = n.String("name", defaultName);
   const Node duration = n["duration"];
@@ -45,7 +36,7 @@ std::shared_ptr<AnimationClip> ReadClip(const Node& root, const std::string& def
   if (n.Has("curves")) {
     const Node curves = n["curves"];
     for (size_t i = 0, count = curves.ArraySize(); i < count; ++i) {
-      const Node c = curves.At(i).Object({"path", "property", "interpolation", "keys"});
+      const Node c = curves.At(i).ObjectWithKeys({"path", "property", "interpolation", "keys"});
       const std::string path = c.String("path", "");
       const Node prop = c["property"];
       const auto property = ParseClipProperty(prop.String());
@@ -82,7 +73,7 @@ std::shared_ptr<AnimationClip> ReadClip(const Node& root, const std::string& def
   if (n.Has("events")) {
     const Node events = n["events"];
     for (size_t i = 0, count = events.ArraySize(); i < count; ++i) {
-      const Node e = events.At(i).Object({"time", "name"});
+      const Node e = events.At(i).ObjectWithKeys({"time", "name"});
       const Node time = e["time"];
       const float t = time.Number();
       if (t < 0 || t > clip->duration) time.Fail("time is outside the clip (0.." + std::to_string(clip->duration) + ")");
@@ -99,16 +90,16 @@ std::shared_ptr<AnimationClip> ReadClip(const Node& root, const std::string& def
 
 ClipLoadResult ParseAnimationClip(const nlohmann::json& j, const std::string& file) {
   try {
-    return {ReadClip(Node(j, ""), Stem(file)), {}};
-  } catch (const Failure& f) {
-    return {nullptr, file + ": " + f.what()};
+    return {ReadClip(Node(j, file), Stem(file)), {}};
+  } catch (const JsonError& e) {
+    return {nullptr, e.what()};
   }
 }
 
 ClipLoadResult LoadAnimationClip(const std::string& path) {
   nlohmann::json j;
   std::string error;
-  if (!ReadJsonFile(path, j, error)) return {nullptr, error};
+  if (!ReadFile(path, j, error)) return {nullptr, error};
   return ParseAnimationClip(j, path);
 }
 
@@ -116,7 +107,7 @@ ControllerLoadResult ParseAnimatorController(const nlohmann::json& j, const std:
   // Errors in a referenced clip file name that file; errors here name this one.
   std::string clipError;
   try {
-    const Node n = Node(j, "").Object({"defaultState", "parameters", "states", "transitions"});
+    const Node n = Node(j, file).ObjectWithKeys({"defaultState", "parameters", "states", "transitions"});
     AnimatorController out;
     std::map<std::string, std::shared_ptr<const AnimationClip>> files;
 
@@ -129,7 +120,7 @@ ControllerLoadResult ParseAnimatorController(const nlohmann::json& j, const std:
       return false;
     };
     for (size_t i = 0; i < stateCount; ++i) {
-      const Node s = states.At(i).Object({"name", "clip", "speed"});
+      const Node s = states.At(i).ObjectWithKeys({"name", "clip", "speed"});
       AnimatorState st;
       const Node nameNode = s["name"];
       st.name = nameNode.String();
@@ -173,7 +164,7 @@ ControllerLoadResult ParseAnimatorController(const nlohmann::json& j, const std:
     if (n.Has("parameters")) {
       const Node params = n["parameters"];
       for (size_t i = 0, count = params.ArraySize(); i < count; ++i) {
-        const Node p = params.At(i).Object({"name", "type", "default"});
+        const Node p = params.At(i).ObjectWithKeys({"name", "type", "default"});
         AnimatorParameter param;
         const Node nameNode = p["name"];
         param.name = nameNode.String();
@@ -198,7 +189,7 @@ ControllerLoadResult ParseAnimatorController(const nlohmann::json& j, const std:
     if (n.Has("transitions")) {
       const Node list = n["transitions"];
       for (size_t i = 0, count = list.ArraySize(); i < count; ++i) {
-        const Node t = list.At(i).Object({"from", "to", "conditions", "hasExitTime", "exitTime"});
+        const Node t = list.At(i).ObjectWithKeys({"from", "to", "conditions", "hasExitTime", "exitTime"});
         AnimatorTransition tr;
         if (t.Has("from")) {
           const Node from = t["from"];
@@ -218,7 +209,7 @@ ControllerLoadResult ParseAnimatorController(const nlohmann::json& j, const std:
         if (t.Has("conditions")) {
           const Node conds = t["conditions"];
           for (size_t k = 0, cn = conds.ArraySize(); k < cn; ++k) {
-            const Node c = conds.At(k).Object({"parameter", "value"});
+            const Node c = conds.At(k).ObjectWithKeys({"parameter", "value"});
             const Node pn = c["parameter"];
             AnimatorCondition cond{pn.String(), true};
             const AnimatorParameter* p = findParameter(cond.parameter);
@@ -235,8 +226,8 @@ ControllerLoadResult ParseAnimatorController(const nlohmann::json& j, const std:
       }
     }
     return {std::move(out), {}};
-  } catch (const Failure& f) {
-    std::string error = file + ": " + f.what();
+  } catch (const JsonError& e) {
+    std::string error = e.what();
     if (!clipError.empty()) error += " (" + clipError + ")";
     return {std::nullopt, error};
   }
@@ -245,7 +236,7 @@ ControllerLoadResult ParseAnimatorController(const nlohmann::json& j, const std:
 ControllerLoadResult LoadAnimatorController(const std::string& path) {
   nlohmann::json j;
   std::string error;
-  if (!ReadJsonFile(path, j, error)) return {std::nullopt, error};
+  if (!ReadFile(path, j, error)) return {std::nullopt, error};
   return ParseAnimatorController(j, path, std::filesystem::path(path).parent_path().string());
 }
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/anim/JsonCheck.h"
+#include "engine/core/StrictJson.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
 
@@ -10,8 +10,7 @@ namespace engine {
 
 namespace {
 
-using anim_json::Failure;
-using anim_json::Node;
+using Node = JsonNode;
 
 float NonNegative(const Node& n) {
   const float v = n.Number();
@@ -80,7 +79,7 @@ void ForKeys(const Node& list, F&& f) {
 }
 
 void Read(ParticleSystem& ps, const Node& root, const std::string& where) {
-  const Node n = root.Object({"duration", "looping", "playOnAwake", "startLifetime", "startSpeed", "startSize",
+  const Node n = root.ObjectWithKeys({"duration", "looping", "playOnAwake", "startLifetime", "startSpeed", "startSize",
                               "startRotation", "startColor", "gravityModifier", "simulationSpace", "maxParticles",
                               "velocityDamping", "emission", "shape", "colorOverLifetime", "sizeOverLifetime", "sprite",
                               "sortingLayer", "sortingOrder", "randomSeed"});
@@ -116,13 +115,13 @@ void Read(ParticleSystem& ps, const Node& root, const std::string& where) {
   if (n.Has("velocityDamping")) ps.velocityDamping = NonNegative(n["velocityDamping"]);
 
   if (n.Has("emission")) {
-    const Node e = n["emission"].Object({"rateOverTime", "bursts"});
+    const Node e = n["emission"].ObjectWithKeys({"rateOverTime", "bursts"});
     if (e.Has("rateOverTime")) ps.emission.rateOverTime = NonNegative(e["rateOverTime"]);
     if (e.Has("bursts")) {
       const Node list = e["bursts"];
       ps.emission.bursts.clear();
       for (size_t i = 0, count = list.ArraySize(); i < count; ++i) {
-        const Node b = list.At(i).Object({"time", "count"});
+        const Node b = list.At(i).ObjectWithKeys({"time", "count"});
         ParticleBurst burst{NonNegative(b["time"]), b["count"].Integer()};
         if (burst.count < 0) b["count"].Fail("must not be negative");
         ps.emission.bursts.push_back(burst);
@@ -131,7 +130,7 @@ void Read(ParticleSystem& ps, const Node& root, const std::string& where) {
   }
 
   if (n.Has("shape")) {
-    const Node s = n["shape"].Object({"type", "angle", "radius", "arc", "rotation"});
+    const Node s = n["shape"].ObjectWithKeys({"type", "angle", "radius", "arc", "rotation"});
     if (s.Has("type")) {
       const Node t = s["type"];
       const std::string v = t.String();
@@ -157,7 +156,7 @@ void Read(ParticleSystem& ps, const Node& root, const std::string& where) {
   }
 
   if (n.Has("colorOverLifetime")) {
-    const Node c = n["colorOverLifetime"].Object({"colorKeys", "alphaKeys"});
+    const Node c = n["colorOverLifetime"].ObjectWithKeys({"colorKeys", "alphaKeys"});
     std::vector<GradientColorKey> colors;
     std::vector<GradientAlphaKey> alphas;
     if (c.Has("colorKeys")) ForKeys(c["colorKeys"], [&](float t, const Node& v) { colors.push_back({t, ReadColor(v)}); });
@@ -207,9 +206,9 @@ std::string ConfigureParticleSystem(ParticleSystem& ps, const nlohmann::json& j,
   ParticleSystem scratch;
   scratch.CopySettingsFrom(ps);
   try {
-    Read(scratch, Node(j, pointer), file + ": ");
-  } catch (const Failure& f) {
-    return file + ": " + f.what();
+    Read(scratch, Node(j, file, pointer), file + ": ");
+  } catch (const JsonError& e) {
+    return e.what();
   }
   ps.CopySettingsFrom(scratch);
   return {};

@@ -2,9 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 
 const std::array<std::string, 12> GameState::format = {"", "K", "M", "B", "T", "A", "B", "C", "D", "E", "F", "G"};
+
+namespace {
+const bool registered = PerGame::OnReset(&GameState::Reset);
+}  // namespace
 
 void GameState::Reset() {
   playing = false;

@@ -2,8 +2,8 @@
 // What every subsystem reads of the running game: the screen state and its broadcast, the battle
 // flags and one reference per long-lived controller. GameManager (game/shell) derives from this,
 // so these are GameState::state, GameState::playing, ... for it; below the shell they are
-// reached here. The references read as null once their object is gone; Reset, called by Game
-// when a run begins and ends, puts everything back to its start value.
+// reached here. The references read as null once their object is gone; Reset (one of the
+// PerGame resets, run when a game begins and ends) puts everything back to its start value.
 #include <array>
 #include <functional>
 #include <string>

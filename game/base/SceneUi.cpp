@@ -1,6 +1,11 @@
 #include "game/base/SceneUi.h"
 
 #include "engine/render/SpriteAtlas.h"
+#include "game/base/PerGame.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&SceneUi::Reset);
+}  // namespace
 
 SceneUi& SceneUi::Get() {
   static SceneUi ui;

@@ -1,6 +1,7 @@
 #pragma once
-// The platform services the game runs on, wired once by the game's start-up (desktop today,
-// Android later). Game code reaches device services only through here.
+// The platform services the game runs on. The running Game owns them, wires them here at its
+// start (desktop today, Android later) and takes them back at its end (a PerGame reset), so they
+// read as null between games. Game code reaches device services only through here.
 #include <filesystem>
 #include <string>
 

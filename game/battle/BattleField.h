@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/base/PerGame.h"
 #include "game/economy/BigDouble.h"
 
 class Hp;
@@ -61,6 +62,7 @@ public:
 
 private:
   static inline IBattleField* current_ = nullptr;
+  static inline const bool resetRegistered_ = PerGame::OnReset([] { current_ = nullptr; });
 };
 
 // The board item that carries a unit in the merge arena (ItemMerge). A unit hides its owner when

@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
+#include "game/base/PerGame.h"
 #include "game/economy/BigDouble.h"
 #include "game/economy/CurrencyManager.h"
 
@@ -94,4 +95,6 @@ struct LaneCards {
   };
   static inline std::function<Multipliers()> provider;
   static Multipliers Get() { return provider ? provider() : Multipliers{}; }
+  // A provider wired by one game is not the next one's.
+  static inline const bool resetRegistered_ = PerGame::OnReset([] { provider = nullptr; });
 };

@@ -6,6 +6,11 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "game/base/PerGame.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&TapRecognizer::ResetStatics);
+}  // namespace
 
 void TapRecognizer::ResetStatics() {
   s_firstCollider = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/base/tools/WeightedPick.h"
 #include "game/cards/CardInfo.h"
@@ -14,6 +15,10 @@
 #include "game/online/Analytics.h"
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/SoundController.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&CardController::ResetStatics);
+}  // namespace
 
 CardData* CardController::Posibilty::RandomCard(engine::Random& random) const {
   if (cards.empty()) return nullptr;

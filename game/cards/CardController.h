@@ -45,7 +45,7 @@ public:
   // Process-wide, read by both battles when a soldier of the player is born.
   static inline BigDouble hp = BigDouble::One;
   static inline BigDouble damage = BigDouble::One;
-  static inline CardController* Instance = nullptr;
+  static inline engine::Ref<CardController> Instance;  // null once its object is gone
   // Where Save publishes the multipliers: the merge arena's profile, which other players read.
   static inline std::function<void(float damage, float hp)> publish;
 

@@ -67,7 +67,7 @@ void CardShower::Show(CardData* _data, bool _new) {
 }
 
 void CardShower::ShowDetail() {
-  if (auto* c = CardController::Instance) c->ShowCard(data);
+  if (auto* c = CardController::Instance.get()) c->ShowCard(data);
 }
 
 void CardShower::RemapReferences(const engine::CloneMap& map) {

@@ -5,12 +5,17 @@
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/base/Content.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/PlayerData.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&Achievement::ResetStatics);
+}  // namespace
 
 namespace SpecialData {
 const char* AchivmentName(Achivment a) {

@@ -77,7 +77,7 @@ public:
   std::vector<AchivmentData> achivments;  // indexed by SpecialData::Achivment
   int countAchivment = 0;
 
-  static Achievement* Instance() { return instance_; }
+  static Achievement* Instance() { return instance_.get(); }
   static void ResetStatics() { instance_ = nullptr; }
   static std::vector<AchivmentData> LoadContent(const std::filesystem::path& contentDir);
 
@@ -102,7 +102,7 @@ protected:
 
 private:
   int listener_ = 0;
-  static inline Achievement* instance_ = nullptr;
+  static inline engine::Ref<Achievement> instance_;  // null once its object is gone
 };
 
 class AchievementItemUi : public engine::Cloneable<AchievementItemUi>, public Korvel::Tool::ObjectPoolInterface {

@@ -5,9 +5,14 @@
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&Korvel::system::Currency::CurrencyManager::ResetStatics);
+}  // namespace
 
 namespace Korvel::system::Currency {
 
@@ -162,7 +167,7 @@ CurrencyManager* CurrencyManager::Instance() {
       init = true;
     }
   }
-  return instance;
+  return instance.get();
 }
 
 void CurrencyManager::StartUp() {

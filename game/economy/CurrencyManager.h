@@ -95,7 +95,7 @@ public:
   };
 
   static inline bool init = false;
-  static inline CurrencyManager* instance = nullptr;
+  static inline engine::Ref<CurrencyManager> instance;  // null once its object is gone
   CurrencyData data;
   int length = 0;
   bool setShower = false;

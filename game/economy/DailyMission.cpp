@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/base/tools/Clock.h"
 #include "game/economy/CurrencyContent.h"
@@ -18,6 +19,8 @@
 #include "game/presentation/TutorialNext.h"
 
 namespace {
+// The stage comes from the running game's era manager.
+const bool registered = PerGame::OnReset([] { DailyMission::stageIndex = nullptr; });
 
 constexpr DailyMission::Msision kKinds[] = {DailyMission::Msision::Defeat_Enemy, DailyMission::Msision::Spawn_Units,
                                             DailyMission::Msision::Spawn_FirtsSoldier,

@@ -9,6 +9,7 @@
 #include "engine/ui/Builder.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/Clock.h"
@@ -16,6 +17,10 @@
 #include "game/economy/RewardShower.h"
 #include "game/online/PlayerData.h"
 #include "game/presentation/GuideShow.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&EnergySystem::ResetStatics);
+}  // namespace
 
 using Korvel::Tool::Clock;
 

@@ -8,8 +8,13 @@
 #include "engine/ui/Builder.h"
 #include "engine/ui/RectTransform.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
 #include "game/presentation/SoundController.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&::RewardShower::ResetStatics);
+}  // namespace
 
 using engine::Vec2;
 using engine::Vec3;
@@ -205,7 +210,7 @@ void RewardShowerItem::Move() {
 RewardShower* RewardShower::Instance() {
   if (!instance_)
     if (auto* s = engine::Scene::Current()) instance_ = s->FindObjectOfType<RewardShower>(true);
-  return instance_;
+  return instance_.get();
 }
 
 void RewardShower::Start() {

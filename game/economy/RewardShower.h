@@ -131,7 +131,7 @@ protected:
   }
 
 private:
-  static inline RewardShower* instance_ = nullptr;
+  static inline engine::Ref<RewardShower> instance_;
 };
 
 // A rolling counter of one currency.

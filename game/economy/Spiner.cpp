@@ -7,6 +7,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/base/Content.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/base/tools/WeightedPick.h"
 #include "game/economy/CurrencyContent.h"
@@ -15,6 +16,13 @@
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
 #include "game/presentation/SoundController.h"
+
+namespace {
+const bool registered = PerGame::OnReset([] {
+  Spiner::Instance = nullptr;
+  Spiner::showVideo = nullptr;
+});
+}  // namespace
 
 namespace Korvel::system::Spiner {
 

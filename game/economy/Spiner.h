@@ -51,7 +51,7 @@ public:
     static Content Load(const std::filesystem::path& contentDir);
   };
 
-  static inline Spiner* Instance = nullptr;
+  static inline engine::Ref<Spiner> Instance;  // null once its object is gone
   // The video of the video spin. Without an ad controller it pays at once (onReward).
   static inline std::function<void(std::function<void()> onReward, std::function<void()> onClose)> showVideo;
 

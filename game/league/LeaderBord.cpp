@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/economy/CurrencyManager.h"
@@ -135,6 +136,10 @@ std::optional<std::vector<LeaderBord::User>> LeaderBord::RealLadder(const std::v
 
 LeaderBord* LeaderBord::Instance() { return instance().get(); }
 void LeaderBord::ResetStatics() { instance() = engine::Ref<LeaderBord>(); }
+
+namespace {
+const bool registered = PerGame::OnReset(&LeaderBord::ResetStatics);
+}  // namespace
 
 void LeaderBord::Awake() { instance() = engine::Ref<LeaderBord>(this); }
 
@@ -312,7 +317,12 @@ void LeaderBord::UpdateAction(State _state) {
 void LeaderBord::LateUpdate() {
   if (!startActionsDone_) {
     startActionsDone_ = true;
-    if (openAtStart) ShowLeaderBord();
+    if (openAtStart) {
+      if (openAsTab)
+        openAsTab();
+      else
+        ShowLeaderBord();
+    }
     if (!nameAtStart.empty() && userName_Panel && userName_Panel->userName_If) {
       userName_Panel->Show();
       userName_Panel->userName_If->SetText(nameAtStart);

@@ -72,6 +72,9 @@ public:
   // player would (the same checks, the same server call).
   bool openAtStart = false;
   std::string nameAtStart;
+  // How the screen opens as the player's tab press opens it (the footer's tabs follow); the
+  // shell sets it, else the state alone changes.
+  std::function<void()> openAsTab;
   LerpFloat rankShower;
   BotNames botNames;
   // The made-up players' own draws: they never move the game's random sequence (battles and

@@ -137,7 +137,7 @@ void ItemMerge::ClickableOnMouseDown(engine::Vec2) {
 
 void ItemMerge::ClickableOnMouseUp(engine::Vec2) {
   auto* manager = MergeBoard::current;
-  ItemMerge* sel = MergeBoard::selected;
+  ItemMerge* sel = MergeBoard::selected.get();
   if (sel == this) {
     Select = false;
     if (manager) manager->Save();  // a plain move is saved

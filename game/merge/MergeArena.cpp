@@ -85,6 +85,7 @@ void ReadSoldiers(MergeArenaContent& c, const std::filesystem::path& contentDir)
     cat.name = cn.Required<std::string>("name");
     cat.Chance = cn.Optional<int>("Chance", 25);
     cat.track = cn.Required<std::string>("track");
+    cat.priceVariants = cn.Optional<std::vector<std::string>>("priceVariants", {});
     for (auto& in : cn.Array("items")) {
       MergeArenaContent::Item item;
       item.name = in.Required<std::string>("name");
@@ -223,13 +224,26 @@ MergeArenaContent MergeArenaContent::Load(const std::filesystem::path& contentDi
                 "\"" + cat.items[ii].unit + "\" is not a unit of " + std::string(kUnitsFile));
     UpgradeData* t = FindUpgradeTrack(c.tracks, cat.track);
     if (!t) sn.Fail(at + "/track", "\"" + cat.track + "\" is not a track of " + std::string(kUpgradesFile));
-    for (size_t li = 0; li < t->levels.size(); ++li) {
-      const auto& values = t->levels[li].values;
-      const int idx = values.size() > 2 ? values[2].value.ToInt() : -1;
-      if (idx < 0 || idx >= static_cast<int>(cat.items.size()))
-        sn.Fail(at + "/track", "level " + std::to_string(li) + " of " + cat.track +
-                                    " picks no item of this category (values[2] must be 0 to " +
-                                    std::to_string(cat.items.size() - 1) + ")");
+    const size_t levelCount = t->levels.size();
+    for (size_t vi = 0; vi <= cat.priceVariants.size(); ++vi) {
+      const std::string where = vi == 0 ? at + "/track" : at + "/priceVariants/" + std::to_string(vi - 1);
+      const std::string& name = vi == 0 ? cat.track : cat.priceVariants[vi - 1];
+      UpgradeData* v = FindUpgradeTrack(c.tracks, name);
+      if (!v) sn.Fail(where, "\"" + name + "\" is not a track of " + std::string(kUpgradesFile));
+      // A variant changes what the levels cost, never what they give.
+      if (v->levels.size() != levelCount)
+        sn.Fail(where, name + " has " + std::to_string(v->levels.size()) + " levels, " + cat.track + " has " +
+                           std::to_string(levelCount));
+      for (size_t li = 0; li < levelCount; ++li) {
+        const auto& values = v->levels[li].values;
+        const int idx = values.size() > 2 ? values[2].value.ToInt() : -1;
+        if (idx < 0 || idx >= static_cast<int>(cat.items.size()))
+          sn.Fail(where, "level " + std::to_string(li) + " of " + name +
+                             " picks no item of this category (values[2] must be 0 to " +
+                             std::to_string(cat.items.size() - 1) + ")");
+        if (vi > 0 && idx != t->levels[li].values[2].value.ToInt())
+          sn.Fail(where, "level " + std::to_string(li) + " of " + name + " picks another item than " + cat.track);
+      }
     }
   }
   for (auto* key : {"capacityTrack", "baseTrack"}) {
@@ -339,11 +353,14 @@ MergeManager* BuildMergeArena(engine::Scene& scene, const MergeArenaContent& con
       cat.items.push_back(data.get());
       m->soldiers.push_back(std::move(data));
     }
-    if (cat.index) {
-      cat.index->mergeSoldiers.clear();
-      for (auto& level : cat.index->levels) {
+    cat.priceVariants.push_back(cat.index);
+    for (const auto& name : cc.priceVariants) cat.priceVariants.push_back(track(name));
+    for (UpgradeData* variant : cat.priceVariants) {
+      if (!variant) continue;
+      variant->mergeSoldiers.clear();
+      for (auto& level : variant->levels) {
         const int idx = level.values.size() > 2 ? level.values[2].value.ToInt() : 0;
-        cat.index->mergeSoldiers.push_back(cat.items[static_cast<size_t>(std::clamp(idx, 0, static_cast<int>(cat.items.size()) - 1))]);
+        variant->mergeSoldiers.push_back(cat.items[static_cast<size_t>(std::clamp(idx, 0, static_cast<int>(cat.items.size()) - 1))]);
       }
     }
     m->category.push_back(std::move(cat));

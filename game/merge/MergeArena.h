@@ -25,6 +25,9 @@ struct MergeArenaContent {
     std::string name;
     int Chance = 25;
     std::string track;  // upgrade track whose values[2] picks the item a purchase yields
+    // Tracks that may stand in for `track` with other prices (the remote "MergeIndexPrice" picks
+    // one: 0 is `track`, k the k-th of these); same levels and picks, their own stored level.
+    std::vector<std::string> priceVariants;
     std::vector<Item> items;
   };
   struct Base {

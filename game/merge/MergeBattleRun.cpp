@@ -7,18 +7,15 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/base/Content.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
-#include "game/base/tools/Resources.h"
 #include "game/battle/BattleField.h"
 #include "game/battle/Characater.h"
-#include "game/economy/CurrencyManager.h"
-#include "game/economy/RewardShower.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
 #include "game/online/PlayerData.h"
-#include "game/presentation/SoundController.h"
 
 // ===================== the battle file =====================
 
@@ -101,13 +98,8 @@ nlohmann::json MergeBattleOutcome::ToJson() const {
 MergeBattleRun::MergeBattleRun(const std::filesystem::path& contentDir, const MergeBattleSetup& setup)
     : setup_(setup), player_(PlayerData::InMemory()) {
   // A fresh game state, as a new game starts from: nothing of an earlier game in this process
-  // (its registered resources, its reward display, its sound) takes part in the battle.
-  GameState::Reset();
-  CurrencyManager::ResetStatics();
-  Resources::Reset();
-  SoundController::ResetStatics();
-  RewardShower::ResetStatics();
-  MergeManager::ResetStatics();
+  // (its registered resources, its reward display, its sound, its services) takes part in the battle.
+  PerGame::ResetAll();
   GameServices::Get().player = player_.get();
   scene_ = std::make_unique<engine::Scene>(setup.seed);
   engine::Scene::SetCurrent(scene_.get());
@@ -148,9 +140,8 @@ MergeBattleRun::~MergeBattleRun() {
   GameState::playing = false;
   scene_.reset();
   engine::Scene::SetCurrent(nullptr);
-  GameServices::Get().player = nullptr;
-  MergeManager::ResetStatics();
-  GameState::Reset();
+  // Nothing of the battle is left for whatever runs next in the process.
+  PerGame::ResetAll();
 }
 
 void MergeBattleRun::Start() {

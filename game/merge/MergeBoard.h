@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class Transform;
@@ -26,7 +27,7 @@ public:
 
   // The board now in play (the arena sets and clears it with MergeManager::Instance).
   static inline MergeBoard* current = nullptr;
-  static inline ItemMerge* selected = nullptr;  // the item in the player's hand
+  static inline engine::Ref<ItemMerge> selected;  // the item in the player's hand (null once gone)
   static inline bool isSave = false;            // the army changed since the last save
 
   virtual ~MergeBoard() = default;

@@ -29,7 +29,7 @@ namespace MergeHooks {
 // (see MergeManager::Snapshot) and the points below fall back to the bottom of the view.
 namespace {
 MergePanel* Panel(MergeManager& m) {
-  MergePanel* p = MergePanel::Instance;
+  MergePanel* p = MergePanel::Instance.get();
   if (p && p->mergeManager != &m) p->Init(&m);
   return p;
 }
@@ -135,7 +135,7 @@ void FlyKillReward(int currencyType, engine::Vec3 from, engine::Vec3 to, std::fu
     if (landed) landed();
     return;
   }
-  auto* cm = CurrencyManager::instance;
+  auto* cm = CurrencyManager::instance.get();
   auto* currency = cm ? cm->GetCurrency(currencyType) : nullptr;
   shower->Show(SceneUi::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from.xy(), to.xy(), std::move(landed));
 }
@@ -153,7 +153,7 @@ std::string CardDamageText() { return CardController::MultiplierText(CardControl
 
 void ClampCardMultipliers(MergeProfileData& profile) {
   CardController::Bounds b;
-  if (auto* c = CardController::Instance) b = c->bounds();
+  if (auto* c = CardController::Instance.get()) b = c->bounds();
   auto hold = [](float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; };
   profile.hp = hold(profile.hp, b.hpMin, b.hpMax);
   profile.damage = hold(profile.damage, b.damageMin, b.damageMax);

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/battle/Characater.h"
 #include "game/battle/Gun.h"
@@ -17,6 +18,10 @@
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&MergeManager::ResetStatics);
+}  // namespace
 
 namespace {
 
@@ -204,6 +209,20 @@ void MergeManager::ResetStatics() {
   isSave = false;
   Instance = nullptr;
   current = nullptr;
+}
+
+void MergeManager::UsePriceVariant(size_t c, UpgradeData& track) {
+  if (c >= category.size()) return;
+  auto& cat = category[c];
+  UpgradeData* before = cat.index;
+  if (before == &track) return;
+  cat.index = &track;
+  auto follow = [&](Characater* unit) {
+    if (unit && unit->category == before) unit->category = &track;
+  };
+  for (auto* item : cat.items)
+    if (item) follow(item->character);
+  for (auto* unit : friend_.characaters) follow(unit);
 }
 
 void MergeManager::Awake() {
@@ -562,7 +581,7 @@ void MergeManager::HandleTouch() {
 
   // Selling needs a soldier in hand: a bare tap on the sell zone pays nothing.
   if (selected && sellCollider.Contains(point)) {
-    ItemMerge* sold = selected;
+    ItemMerge* sold = selected.get();
     sold->Hide();
     selected = nullptr;
     ClearSelect();

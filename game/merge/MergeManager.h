@@ -46,6 +46,8 @@ public:
     int Chance = 25;  // draw weight; negative counts as 0
     std::vector<MergeSoldierData*> items;  // entry i is level i + 1
     UpgradeData* index = nullptr;          // values[2] of its level: the item a purchase yields
+    // The tracks `index` may be ([0] is the one of the content); UsePriceVariant picks.
+    std::vector<UpgradeData*> priceVariants;
     // The item a purchase of this kind yields now; reports a level rise once.
     MergeSoldierData* GetLast();
   };
@@ -136,7 +138,7 @@ public:
   engine::GameObject* sellZone = nullptr;  // the sell zone's picture
   engine::Rect sellCollider;               // the sell zone's box, world units
   engine::GameObject* root = nullptr;
-  static inline MergeManager* Instance = nullptr;
+  static inline engine::Ref<MergeManager> Instance;  // null once its object is gone
   Profile& profile = PlayerProfile::Current();
 
   // ---- battle ----
@@ -179,6 +181,9 @@ public:
   void SaveArmy(bool allowEmpty);
   void ReMakeSoldeirs() { Load(); }
   void ChekLevelUp() { Save(); }
+  // The category's purchases and its upgrade row follow `track` (one of its priceVariants) from
+  // now on, its soldiers on the board and their templates included.
+  void UsePriceVariant(size_t category, UpgradeData& track);
   void MakeItem();
   MergeSoldierData* GetNextSpawnItem();
   MergeSoldierData* GetRandomEnemy();

@@ -154,5 +154,14 @@ nlohmann::json MergeManager::Snapshot() const {
     levels[t->name] = {{"index", t->index}, {"shown", t->indexShowed}};
   }
   j["upgrades"] = levels;
+  // Which of its price variants each soldier kind follows, and what its next level costs there.
+  auto kinds = nlohmann::json::object();
+  for (const auto& c : category) {
+    if (!c.index) continue;
+    const auto& price = c.index->nowLevel().price;
+    kinds[c.name] = {{"track", c.index->name},
+                     {"price", c.index->max() ? std::string("Max") : price.count.FormatCashInt()}};
+  }
+  j["soldierTracks"] = kinds;
   return j;
 }

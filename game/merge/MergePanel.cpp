@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/base/PerGame.h"
 #include "game/battle/ResultScreen.h"
 #include "game/economy/NameCurrency.h"
 #include "game/economy/RewardShower.h"
@@ -13,6 +14,10 @@
 #include "game/merge/MergeSave.h"
 #include "game/merge/MergeUpgradePanel.h"
 #include "game/presentation/SoundController.h"
+
+namespace {
+const bool registered = PerGame::OnReset([] { MergePanel::Instance = nullptr; });
+}  // namespace
 
 namespace {
 
@@ -107,7 +112,7 @@ void MergePanel::ListenToCurrencies() {
 void MergePanel::StopListening() {
   if (!listening_) return;
   listening_ = false;
-  auto* cm = CurrencyManager::instance;
+  auto* cm = CurrencyManager::instance.get();
   if (!cm) return;
   const engine::Delegate<void(BigDouble)> listener(this, &MergePanel::UpdateValue);
   if (auto* gem = cm->GetCurrency(static_cast<int>(SpecialData::NameCurrency::Gem))) gem->changeValueEvents.Remove(listener);

@@ -67,7 +67,7 @@ public:
   ResultScreen* gameOverScreen = nullptr;
 
   // The panel the arena's calls reach (the last one created that still exists).
-  static inline MergePanel* Instance = nullptr;
+  static inline engine::Ref<MergePanel> Instance;  // null once its object is gone
 
   // Binds the arena: one reaction per button, the switch price, the price tag's refresh on gem
   // changes. Safe to repeat.

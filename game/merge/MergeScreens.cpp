@@ -22,6 +22,7 @@
 #include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/LanguageKeys.h"
+#include "game/progress/GaAbTest.h"
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeSingle.h"
 
@@ -330,7 +331,8 @@ MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& ar
   std::vector<UpgradeData*> tracks = {arena.capecity, arena.dataBase};
   for (auto& c : arena.category) tracks.push_back(c.index);
   float y = 300;
-  for (UpgradeData* track : tracks) {
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    UpgradeData* track = tracks[t];
     if (!track) continue;
     GameObject* rowObj = b.Object(sheet, track->name, Place::Pixels({60, y, 840, 140}));
     Picture(b, rowObj, Place::Fill(), Sprite("ui/white_square"), "Back", Color::FromHex("#d9c08a66"), false);
@@ -357,6 +359,20 @@ MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& ar
     row->priceIcon_img = Picture(b, btnImg, Place::Pixels({192, 18, 66, 66}), Sprite("ui/coin"), "priceIcon_img");
     row->price_txt = Label(b, btnImg, Place::Pixels({18, 8, 170, 84}), "", "price_txt",
                            {46, TextAnchor::MiddleCenter, true, false});
+    // A soldier row's prices follow the remote "MergeIndexPrice", and so do the arena's purchases.
+    // On the panel's own object, which stays active while the list is closed: the choice holds
+    // from the first frame, not from the first look at the list.
+    if (t >= 2) {
+      const size_t c = t - 2;
+      if (arena.category[c].priceVariants.size() > 1) {
+        auto* ab = obj->AddComponent<GaAbTest>();
+        ab->upgrader = row;
+        ab->datas = arena.category[c].priceVariants;
+        ab->chosen = [board = engine::Ref<MergeManager>(&arena), c](UpgradeData& chosen) {
+          if (board) board->UsePriceVariant(c, chosen);
+        };
+      }
+    }
     panel->upgrades.push_back(row);
     panel->titles.push_back(title);
     panel->pictures.push_back(picture);
@@ -451,7 +467,10 @@ UnlockMerge* AttachUnlockMerge(engine::Scene& scene, engine::ui::Button& feature
   if (auto* iconT = f.transform.Find("Icon")) lock->icon = iconT->gameObject().GetComponent<engine::ui::Image>();
   GameObject* lockObj = b.Object(&f, "Lock_" + f.name, Place::Fill());
   Picture(b, lockObj, Place::At({0.5f, 0}, {84, 84}, {0, 12}), Sprite("ui/lock", "ui/circle"), "lock_img");
-  lock->txt = Label(b, lockObj, Place::At({0.5f, 1}, {240, 54}, {0, -10}), "", "txt", {30});
+  // The caption takes the place of the button's own label while the lock is on.
+  Picture(b, lockObj, Place::At({0.5f, 1}, {250, 66}, {0, -6}), Sprite("ui/panel_rounded"), "caption_back",
+          Color::FromHex("#16222cf2"), false);
+  lock->txt = Label(b, lockObj, Place::At({0.5f, 1}, {236, 54}, {0, -12}), "", "txt", {30});
   lock->lockObj = lockObj;
   lock->notifaction = &Picture(b, &f, Place::At({1, 0}, {40, 40}, {-8, 8}), Sprite("ui/circle"), "notifaction",
                                Color::FromHex("#ff3b30"))

@@ -97,6 +97,7 @@ void UnlockMerge::InitGa() {
 }
 
 void UnlockMerge::SetValue(bool open) {
+  allowed_ = open;
   if (btn) btn->interactable = open;
   if (icon) icon->SetEnabled(open);
   if (lockObj) lockObj->SetActive(!open);

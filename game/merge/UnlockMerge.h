@@ -48,6 +48,9 @@ public:
   // The remote values arrived: while no rule is stored, store the remote one, then Init().
   void InitGa();
   void SetValue(bool open);
+  // The rule lets the player in (true until the lock has first been applied): screens that switch
+  // the button themselves ask this before enabling it.
+  bool allowed() const { return allowed_; }
   // The player has opened the unlocked feature ("Show" + the lock object's name is 1).
   bool Open() const;
   void Open(bool value);
@@ -66,4 +69,5 @@ private:
   std::string OpenPart() const;
   Progress Now() const { return progress ? progress() : CurrentProgress(); }
   bool listening_ = false;
+  bool allowed_ = true;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Settings.h"
+#include "game/base/Services.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ protected:
 };
 
 NullAnalytics g_null;
-IAnalytics* g_instance = nullptr;
 
 // UTC with milliseconds: "2025-03-01T12:00:00.250Z".
 std::string UtcNow() {
@@ -156,8 +156,11 @@ void IAnalytics::NewAdEvent(AdAction action, AdType adType, const std::string& s
   Send(e);
 }
 
-IAnalytics& Analytics::Instance() { return g_instance ? *g_instance : g_null; }
-void Analytics::SetInstance(IAnalytics* analytics) { g_instance = analytics; }
+IAnalytics& Analytics::Instance() {
+  auto* a = GameServices::Get().analytics;
+  return a ? *a : g_null;
+}
+void Analytics::SetInstance(IAnalytics* analytics) { GameServices::Get().analytics = analytics; }
 
 // --- FileAnalytics
 

@@ -78,7 +78,8 @@ protected:
   virtual void Send(const Event& event) = 0;
 };
 
-// The game's access point. Until the game wires a sink, events go nowhere.
+// The game's access point: the running game's service (GameServices::analytics). Until a game
+// wires one, and once it has ended, events go nowhere.
 class Analytics {
 public:
   static IAnalytics& Instance();

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Settings.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/online/NakamaLeaderBord.h"
 #include "game/online/PlayerData.h"
@@ -31,6 +32,12 @@ Nakama::LeaderBord* NakamaController::LeaderBord() {
   return n ? n->leaderBord_.get() : nullptr;
 }
 void NakamaController::ResetStatics() { instance() = engine::Ref<NakamaController>(); }
+void NakamaController::KeepAsInstance() { instance() = engine::Ref<NakamaController>(this); }
+
+namespace {
+// A game signs in on its own: the last game's connection in the process is not its.
+const bool registered = PerGame::OnReset(&NakamaController::ResetStatics);
+}  // namespace
 
 void NakamaController::Configure(const engine::platform::Settings& settings, std::string deviceId) {
   online = settings.GetBool("server.online", true);

@@ -127,6 +127,9 @@ public:
   nlohmann::json Snapshot() const;
 
   static void ResetStatics();
+  // The instance again after a reset within this run (the scene rebuilt from the server's
+  // copies keeps its connection).
+  void KeepAsInstance();
 
 protected:
   void Update() override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/online/PlayerData.h"
 
@@ -74,6 +75,11 @@ PlayerProfile& PlayerProfile::Current() {
 }
 
 void PlayerProfile::ResetStatics() { Instance() = PlayerProfile(); }
+
+namespace {
+// A game reads its own player's profile, never the last game's in the process.
+const bool registered = PerGame::OnReset(&PlayerProfile::ResetStatics);
+}  // namespace
 
 void PlayerProfile::Load() {
   loaded_ = true;

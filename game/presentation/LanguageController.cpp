@@ -94,9 +94,6 @@ Korvel::system::Language::LanguageController* CreateLanguageController(engine::S
                                                                        const std::filesystem::path& contentDir) {
   using Korvel::system::Language::LanguageController;
   auto data = Korvel::system::Language::LanguageMainData::Load(contentDir);
-  // A controller of an earlier world (a restarted game in the same process) is gone; the new
-  // one must not take itself for a second instance.
-  if (!LanguageController::IsInitialized()) LanguageController::ResetStatics();
   auto* obj = scene.CreateObject("LanguageController");
   return obj->AddComponent<LanguageController>(std::move(data));
 }

@@ -1,5 +1,11 @@
 #include "game/presentation/MessageController.h"
 
+#include "game/base/PerGame.h"
+
+namespace {
+const bool registered = PerGame::OnReset([] { MessageController::instance = nullptr; });
+}  // namespace
+
 using engine::ui::Place;
 
 void MessageController::Awake() {

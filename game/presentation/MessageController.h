@@ -13,7 +13,7 @@ class MessageController : public engine::Cloneable<MessageController> {
 public:
   using Action = engine::Delegate<void()>;
 
-  static inline MessageController* instance = nullptr;
+  static inline engine::Ref<MessageController> instance;  // null once its object is gone
 
   engine::Ref<engine::GameObject> panel;
   engine::Ref<engine::ui::Text> message_txt;

@@ -447,9 +447,6 @@ void BuildTutorial(engine::Scene& scene, const std::filesystem::path& contentDir
   // Read everything first: bad content stops here, before any object exists.
   TutorialContentData data = LoadTutorialContent(contentDir);
 
-  // A new game world starts without the last one's tutorial and guide.
-  TutorialManager::ResetStatics();
-  Guide::ResetStatics();
   Guide::RegisterResource();
 
   auto* managerObj = scene.CreateObject("TutorialManager");

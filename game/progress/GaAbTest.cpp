@@ -39,11 +39,19 @@ void GaAbTest::Init() {
     engine::log::Error(std::string(kKey) + " " + std::to_string(i) + " is not a price variant; the first is used");
     i = 0;
   }
-  if (upgrader) upgrader->data = datas[static_cast<size_t>(i)];
+  UpgradeData* variant = datas[static_cast<size_t>(i)];
+  if (upgrader) upgrader->data = variant;
+  if (variant && chosen) chosen(*variant);
 }
 
 void GaAbTest::InitGa() {
-  if (Stored() != 0) return;
+  // Several rows may choose by the one stored value: the first to hear the remote value stores
+  // it, and every one of them applies what is stored.
+  if (Stored() == 0) Store();
+  Init();
+}
+
+void GaAbTest::Store() {
   const std::string text = Analytics::Instance().GetRemoteConfigsValueAsString(kKey, "0");
   int value = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -56,5 +64,4 @@ void GaAbTest::InitGa() {
     value = 0;
   }
   if (auto* p = GameServices::Get().player) p->Set(save_keys::PriceVariant, value);
-  Init();
 }

@@ -2,6 +2,7 @@
 // Chooses which price variant of a track a row offers, by the remote configuration value
 // "MergeIndexPrice". The choice is kept on the device; once a variant other than the first is
 // stored it never changes, so a player's prices do not jump between sessions.
+#include <functional>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -15,6 +16,8 @@ public:
 
   UpgradeSingle* upgrader = nullptr;
   std::vector<UpgradeData*> datas;  // the variants
+  // Told the variant Init gave the row, so whatever else reads the track reads the same one.
+  std::function<void(UpgradeData&)> chosen;
 
   // Gives the row the stored variant.
   void Init();
@@ -26,5 +29,6 @@ protected:
   void OnDestroy() override;
 
 private:
+  void Store();
   bool listening_ = false;
 };

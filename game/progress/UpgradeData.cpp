@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "game/base/GameState.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
@@ -15,6 +16,8 @@ std::function<std::string()>& EraStageSource() {
   static std::function<std::string()> source;
   return source;
 }
+// The source is the running game's era manager.
+const bool registered = PerGame::OnReset([] { EraStageSource() = nullptr; });
 }  // namespace
 
 std::string CurrentEraStageText() {

@@ -2,9 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/base/PerGame.h"
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/LanguageController.h"
 #include "game/progress/UpgradeData.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&UpgradeHooks::Reset);
+}  // namespace
 
 void UpgradeHooks::UseGameServices() {
   showMessage = [](const std::string& text, engine::Vec3 position) { ShowGuideMessage(text, position); };

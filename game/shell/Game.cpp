@@ -20,6 +20,7 @@
 #include "engine/ui/TextService.h"
 #include "engine/ui/UISystem.h"
 #include "game/base/Content.h"
+#include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/EventManager.h"
@@ -28,12 +29,12 @@
 #include "game/battle/EffectLibrary.h"
 #include "game/battle/LevelManager.h"
 #include "game/battle/LaneCampaign.h"
-#include "game/battle/TapRecognizer.h"
 #include "game/cards/CardController.h"
 #include "game/cards/CardScreens.h"
+#include "game/economy/CurrencyConvertorController.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/EnergySystem.h"
-#include "game/economy/PlayerEvents.h"
+#include "game/economy/ExchangePage.h"
 #include "game/economy/RewardShower.h"
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeManager.h"
@@ -57,6 +58,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/LaneBot.h"
 #include "game/shell/LaneBuild.h"
+#include "game/shell/MainMenu.h"
 #include "game/shell/Menus.h"
 #include "game/shell/RewardScreens.h"
 
@@ -80,43 +82,22 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_(options_.
 
 Game::~Game() {
   if (booted_ && !quit_) Quit();
-  // Another source may stand in for ours (a test's): either way none is left behind.
-  if (opponents_) MergeHooks::SetOpponentSource(nullptr);
-  ResetStatics();
+  // The objects go while the services they may save through are still wired.
   scene_.LoadScene(nullptr);  // sound sources go back to the mixer before it goes
   for (auto* r : scene_.roots()) scene_.DestroyImmediate(r);
   if (ui_) ui_->Detach();
   if (render_) scene_.RemoveSystem(render_.get());
   if (ui_) scene_.RemoveSystem(ui_.get());
-  auto& s = GameServices::Get();
-  s = GameServices{};
-  // Whatever runs after this game (another game, a battle run) must not send to its freed sink.
-  if (analytics_ && &Analytics::Instance() == analytics_.get()) Analytics::SetInstance(nullptr);
+  // Another source may stand in for ours (a test's): either way none is left behind.
+  if (opponents_) MergeHooks::SetOpponentSource(nullptr);
+  // Nothing of this run is left for the next game in the process, the services included.
+  PerGame::ResetAll();
   if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
 }
 
-void Game::ResetStatics() {
-  GameManager::ResetStatics();
-  CurrencyManager::ResetStatics();
-  Korvel::Tool::EventManager::ResetStatics();
-  Resources::Reset();
-  SoundController::ResetStatics();
-  Korvel::system::Language::LanguageController::ResetStatics();
-  SceneUi::Reset();
-  EnergySystem::ResetStatics();
-  RewardShower::ResetStatics();
-  MergeManager::ResetStatics();
-  TapRecognizer::ResetStatics();
-  CardController::ResetStatics();
-  Achievement::ResetStatics();
-  Spiner::Instance = nullptr;
-  PlayerEvents::Reset();
-  PlayerProfile::ResetStatics();
-  LeaderBord::ResetStatics();
-}
-
 bool Game::Boot() {
-  ResetStatics();
+  // Whatever ran before in this process (another game, a test's world) leaves nothing behind.
+  PerGame::ResetAll();
   // A full save below the shell is the game manager's.
   GameState::saveAll = [] { GameManager::SaveData(); };
   // Where the player's data lives.
@@ -153,7 +134,6 @@ bool Game::Boot() {
   }
   if (!CheckSettings()) return false;
   analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
-  Analytics::SetInstance(analytics_.get());
 
   StartEngine();
   auto& s = GameServices::Get();
@@ -228,7 +208,12 @@ void Game::ReloadScene() {
   player_->Commit();
   player_->ForgetDocuments();
   scene_.LoadScene([this](engine::Scene&) {
-    ResetStatics();
+    // The scene's statics start over as at a boot; the services (the player data, the settings,
+    // the connection's) are this same run's and stay.
+    const GameServices services = GameServices::Get();
+    PerGame::ResetAll();
+    GameServices::Get() = services;
+    if (nakama_) nakama_->KeepAsInstance();
     GameState::saveAll = [] { GameManager::SaveData(); };
     BuildScene();
   });
@@ -319,6 +304,7 @@ void Game::BuildScene() {
   const std::string contentDir = options_.contentDir.string();
   // Content is read before any object exists, so a bad file stops the start-up cleanly.
   CurrencyData currencies = CurrencyData::Load(contentDir);
+  const auto exchangeOffers = CurrencyConvertorController::LoadOffers(options_.contentDir);
   auto sounds = SoundController::SoundData::Load(options_.contentDir, options_.assetDir / "sounds", *mixer_);
   CardContent cardContent = CardContent::Load(options_.contentDir);
   RewardContent rewardContent = RewardContent::Load(options_.contentDir);
@@ -327,7 +313,7 @@ void Game::BuildScene() {
   soundObj->AddComponent<SoundController>(std::move(sounds));
 
   SceneUi::Build(scene);
-  Menus::Build(scene);  // menu bars, settings, result screens: before the manager finds the menu
+  const Menus::Screens menus = Menus::Build(scene);  // menu bars, settings, result screens: before the manager finds the menu
 
   // The game scene. Objects are made inactive and switched on in start-up order:
   // the game manager first (it loads "Main" and initialises the controllers).
@@ -352,7 +338,7 @@ void Game::BuildScene() {
   BuildCardScreens(scene, std::move(cardContent));
   // Other players read the multipliers from the arena's profile.
   CardController::publish = [](float damage, float hp) {
-    if (auto* m = MergeManager::Instance) m->profile.SetDamageHp(damage, hp);
+    if (auto* m = MergeManager::Instance.get()) m->profile.SetDamageHp(damage, hp);
   };
   // The lane's soldiers are born with the card multipliers too.
   LaneCards::provider = [] { return LaneCards::Multipliers{CardController::hp, CardController::damage}; };
@@ -378,12 +364,19 @@ void Game::BuildScene() {
     BuildCurrencyCounter(scene, SceneUi::Get().Find(slot), static_cast<int>(currency));
   BuildLaneCounters(scene);
   BuildEnergy(scene, options_.contentDir);
+  BuildExchange(scene, exchangeOffers);
   MergePanel* panel = arena ? BuildMergeScreens(scene, *arena) : nullptr;
   BuildRewardButtons(scene, rewards, panel && panel->root ? &panel->root->transform : nullptr);
+  // The leagues' tab opens as the player comes on in the eras, by the rule the remote "MergeOpen" picks.
+  if (menus.mainMenu && menus.mainMenu->merge_btn) AttachUnlockMerge(scene, *menus.mainMenu->merge_btn);
   // The leagues after the menus (the rank sits on the footer's tab) and the texts.
   BuildLeague(scene, options_.contentDir);
   if (auto* lb = LeaderBord::Instance()) {
     lb->openAtStart = settings_->GetBool("league.open", false);
+    // Past the tab's lock: a check from outside opens what a player further on would.
+    lb->openAsTab = [] {
+      if (auto* menu = GameManager::mainMenu.get()) menu->ShowMerge();
+    };
     lb->nameAtStart = settings_->GetString("league.name", "");
   }
   if (!opponents_) opponents_ = std::make_unique<ServerOpponents>();
@@ -430,7 +423,7 @@ nlohmann::json Game::Snapshot() const {
   j["merge"] = GameManager::merge;
   j["time"] = scene_.time.time;
   nlohmann::json cur = nlohmann::json::object();
-  if (auto* cm = CurrencyManager::instance) {
+  if (auto* cm = CurrencyManager::instance.get()) {
     for (auto& c : cm->data.currencies) cur[c.name] = {{"value", c.nowCount.ToString()}, {"display", c.nowCount.FormatCashInt()}};
   }
   j["currencies"] = cur;
@@ -438,10 +431,26 @@ nlohmann::json Game::Snapshot() const {
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
-  if (auto* m = MergeManager::Instance) j["mergeArena"] = m->Snapshot();
+  if (auto* m = MergeManager::Instance.get()) j["mergeArena"] = m->Snapshot();
+  // Feature locks, by the button they keep closed: open or not, the caption on the lock, the new-feature mark.
+  nlohmann::json locks = nlohmann::json::object();
+  for (auto* lock : scene_.FindObjectsOfType<UnlockMerge>(true))
+    locks[lock->gameObject().name] = {{"open", lock->allowed()},
+                                      {"caption", lock->txt ? lock->txt->text : std::string()},
+                                      {"new", lock->notifaction && lock->notifaction->activeSelf()}};
+  j["locks"] = locks;
+  // The exchange: its page on screen or not, and each offer as the player reads it.
+  if (auto* page = scene_.FindObjectOfType<ExchangePage>(true)) {
+    nlohmann::json offers = nlohmann::json::array();
+    for (auto* o : page->offers)
+      offers.push_back({{"needed", {{"currency", SpecialData::NameOf(o->currencyNeeded.type)}, {"count", o->currencyNeeded.count.ToString()}}},
+                        {"reward", {{"currency", SpecialData::NameOf(o->currencyReward.type)}, {"count", o->currencyReward.count.ToString()}}},
+                        {"available", o->currencyNeeded.Available()}});
+    j["exchange"] = {{"shown", page->root && page->root->activeSelf()}, {"offers", offers}};
+  }
   j["lane"] = LaneSnapshot();
   if (auto* c = GameManager::card.get()) j["cards"] = c->Snapshot();
-  if (auto* w = Spiner::Instance) j["wheel"] = w->Snapshot();
+  if (auto* w = Spiner::Instance.get()) j["wheel"] = w->Snapshot();
   if (auto* d = GameManager::dailyMission.get()) j["missions"] = d->Snapshot();
   if (auto* a = Achievement::Instance()) j["achievements"] = a->Snapshot();
   if (auto* r = GameManager::rate.get()) j["rate"] = r->Snapshot();

@@ -83,7 +83,6 @@ public:
   static std::filesystem::path DefaultAssetDir();
 
 private:
-  void ResetStatics();
   bool CheckSettings();
   void StartEngine();
   void StartConnection(const std::string& deviceId);

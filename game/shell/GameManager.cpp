@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "game/base/PerGame.h"
 #include "game/base/Services.h"
 #include "game/battle/CameraShake.h"
 #include "game/battle/EffectManager.h"
@@ -23,6 +24,8 @@
 #include "game/shell/MainMenu.h"
 
 namespace {
+const bool registered = PerGame::OnReset(&GameManager::ResetStatics);
+
 // What the player-data list records as the player's gems.
 int GemCount() {
   auto* cm = Korvel::system::Currency::CurrencyManager::Instance();
@@ -34,6 +37,8 @@ void GameManager::ResetStatics() {
   GameState::Reset();
   storage = nullptr;
   instance_ = nullptr;
+  // ShowLog of one game does not silence the start of the next.
+  engine::log::SetEnabled(true);
 }
 
 void GameManager::SaveData() {

@@ -30,7 +30,7 @@ public:
 
   // A fresh game world starts with the class initialisation values.
   static void ResetStatics();
-  static GameManager* instance() { return instance_; }
+  static GameManager* instance() { return instance_.get(); }
 
 protected:
   void Awake() override;
@@ -45,5 +45,5 @@ protected:
 private:
   void FindControllers(engine::Scene& scene);
   void InitControllers();
-  static inline GameManager* instance_ = nullptr;
+  static inline engine::Ref<GameManager> instance_;
 };

@@ -218,8 +218,8 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
     content.CheckUnits(names);
   }
   std::map<std::string, Characater*> units;
-  for (auto& spec : unitDefs) {
-    GameObject* t = BuildUnitTemplate(scene, spec);
+  for (auto& def : unitDefs) {
+    GameObject* t = BuildUnitTemplate(scene, def);
     t->transform.SetParent(&templates->transform, false);
     auto* unit = t->GetComponent<Characater>();
     HealthBarLook look;
@@ -229,7 +229,7 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
     auto* ani = t->AddComponent<engine::Animator>();
     ani->SetController(*soldierAnimator);
     unit->_ani = ani;
-    units[spec.name] = unit;
+    units[def.name] = unit;
   }
   std::map<std::string, GameObject*> looks, grounds;
   auto baseLook = [&](const std::string& sprite) {
@@ -357,7 +357,7 @@ LaneParts BuildLaneWorld(engine::Scene& scene, const LaneContent& content, const
       if (landed) landed();
       return;
     }
-    auto* cm = CurrencyManager::instance;
+    auto* cm = CurrencyManager::instance.get();
     auto* currency = cm ? cm->GetCurrency(typeReward) : nullptr;
     shower->Show(SceneUi::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from, to.xy(), std::move(landed));
   };

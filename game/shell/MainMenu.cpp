@@ -1,5 +1,6 @@
 #include "game/shell/MainMenu.h"
 
+#include "game/merge/UnlockMerge.h"
 #include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageKeys.h"
 #include "game/progress/TimeLineManager.h"
@@ -85,7 +86,9 @@ void MainMenu::SelectTab(engine::ui::Button* selected) {
   for (auto* b : {mainMenu_btn, upgrade_btn, card_btn, merge_btn}) {
     if (!b) continue;
     const bool current = b == selected;
-    b->interactable = !current;
+    // A tab behind a feature lock stays closed until the lock lets the player in.
+    const auto* lock = b->GetComponent<UnlockMerge>();
+    b->interactable = !current && (!lock || lock->allowed());
     // The current tab reads as chosen, not as greyed out.
     if (auto* img = b->GetComponent<engine::ui::Image>()) {
       const auto& look = current ? tabSelectedSprite : tabSprite;

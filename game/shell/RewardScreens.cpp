@@ -357,8 +357,9 @@ Korvel::Controller::Rate::Rate* BuildRate(Builder& b, Parent popups) {
 // Keeps the two buttons' dots up to date (a claim waits).
 class RewardButtons : public engine::Cloneable<RewardButtons> {
 public:
-  DailyMission* missions = nullptr;
-  Achievement* achievements = nullptr;
+  // Refs: either controller may go before the buttons do (read as null then, never freed).
+  engine::Ref<DailyMission> missions;
+  engine::Ref<Achievement> achievements;
   GameObject* missionDot = nullptr;
   GameObject* achievementDot = nullptr;
 
@@ -373,8 +374,8 @@ void BuildMenuButtons(Builder& b, Parent board, const RewardScreens& s) {
   GameObject* obj = b.Object(board, "RewardButtons", Place::Fill());
   obj->GetComponent<engine::ui::RectTransform>();
   auto* dots = obj->AddComponent<RewardButtons>();
-  dots->missions = s.missions;
-  dots->achievements = s.achievements;
+  dots->missions = engine::Ref<DailyMission>(s.missions);
+  dots->achievements = engine::Ref<Achievement>(s.achievements);
 
   GameObject* holder = b.Object(obj, "SpinerBtn", Place::Fill());
   auto* spinBtn = holder->AddComponent<SpinerBtn>();

@@ -141,6 +141,25 @@ TEST(SimProgram, MakesItsDeviceIdOnceAndKeepsIt) {
   EXPECT_FALSE(std::filesystem::exists(data / "device-id.tmp"));
 }
 
+// The operator's remote values, set from outside as a real run takes them: what the soldier
+// upgrades cost and which rule keeps the league tab closed, both kept for the player after.
+TEST(SimProgram, RemoteValuesReachThePlayerAndStayWhateverTheRemoteSaysNext) {
+  TempDir dir;
+  const std::string data = "--data-dir '" + (dir.path() / "player").string() + "' --seconds 1 --set tutorial.skip=true ";
+  const auto first = dir.path() / "first.json", second = dir.path() / "second.json";
+  ASSERT_EQ(RunSim(data + "--set remote.MergeIndexPrice=2 --set remote.MergeOpen=1 --state '" + first.string() + "'"), 0);
+  ASSERT_EQ(RunSim(data + "--set remote.MergeIndexPrice=1 --set remote.MergeOpen=0 --state '" + second.string() + "'"), 0);
+  for (const auto& state : {ReadJson(first), ReadJson(second)}) {
+    const auto& kinds = state["mergeArena"]["soldierTracks"];
+    EXPECT_EQ(kinds["Melee"], (nlohmann::json{{"track", "Merge_Melee_C"}, {"price", "500"}})) << kinds;
+    EXPECT_EQ(kinds["Range"]["track"], "Merge_Range_C");
+    EXPECT_EQ(kinds["Heavy"]["track"], "Merge_Heavy_C");
+    const auto& tab = state["locks"]["merge_btn"];
+    EXPECT_EQ(tab["caption"], "دوران ۲") << tab;
+    EXPECT_EQ(tab["open"], false);
+  }
+}
+
 }  // namespace
 
 namespace {

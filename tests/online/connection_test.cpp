@@ -39,7 +39,7 @@ private:
 };
 
 bool Plays() {
-  auto* m = MergeManager::Instance;
+  auto* m = MergeManager::Instance.get();
   if (!m) return false;
   CurrencyManager::Instance()->AddCurrency(m->price.type, 100, "", "");
   const int before = m->friend_.count;

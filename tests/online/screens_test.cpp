@@ -21,11 +21,11 @@ std::filesystem::path Picture(const std::string& name) {
   return dir / (name + ".png");
 }
 
+// Over the league screen, which the runs open at the start (--set league.open=true: its tab opens
+// only further on in the eras).
 std::vector<Json> Name(const std::string& name, double at) {
   const Spots s = FindSpots();
-  std::vector<Json> in = TapAt(at, s.rankTab);
-  auto field = TapAt(at + 0.5, s.nameField);
-  in.insert(in.end(), field.begin(), field.end());
+  std::vector<Json> in = TapAt(at + 0.5, s.nameField);
   in.push_back({{"at", at + 0.7}, {"text", name}});
   auto submit = TapAt(at + 1.0, s.nameSubmit);
   in.insert(in.end(), submit.begin(), submit.end());
@@ -44,7 +44,8 @@ TEST(OnlineScreens, TheLeagueScreenAndTheNamePrompt) {
   const auto me = dir.path() / "me";
   const std::vector<std::string> returning = {"--set", "tutorial.skip=true"};
   // The player names the army, then wins cups enough for the second league.
-  auto first = RunSim(me, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "3"}), Name("سردار", 0.5));
+  auto first = RunSim(me, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "3", "--set", "league.open=true"}),
+                      Name("سردار", 0.5));
   ASSERT_EQ(first.exitCode, 0) << first.output;
   ASSERT_EQ(first.state["online"]["league"]["name"], "سردار");
   {
@@ -54,9 +55,8 @@ TEST(OnlineScreens, TheLeagueScreenAndTheNamePrompt) {
     Play(run, 0.5);
   }
   const auto league = Picture("league");
-  auto shown = RunSim(me, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "2", "--screenshot",
-                                                     league.string()}),
-                      TapAt(0.5, FindSpots().rankTab));
+  auto shown = RunSim(me, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "2", "--set",
+                                                     "league.open=true", "--screenshot", league.string()}));
   ASSERT_EQ(shown.exitCode, 0) << shown.output;
   EXPECT_TRUE(shown.state["online"]["league"]["ladderFromServer"].get<bool>());
   EXPECT_EQ(shown.state["online"]["league"]["league"], "Silver");
@@ -65,8 +65,8 @@ TEST(OnlineScreens, TheLeagueScreenAndTheNamePrompt) {
   // A new player asks for a name that is taken: the prompt stays with the server's word.
   const auto prompt = Picture("name_prompt");
   auto refused = RunSim(dir.path() / "newcomer",
-                        ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "2", "--screenshot",
-                                                   prompt.string()}),
+                        ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "2", "--set",
+                                                   "league.open=true", "--screenshot", prompt.string()}),
                         Name("Rostam", 0.3));
   ASSERT_EQ(refused.exitCode, 0) << refused.output;
   EXPECT_TRUE(refused.state["online"]["league"]["namePrompt"].get<bool>());

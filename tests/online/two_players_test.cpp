@@ -9,12 +9,13 @@ using namespace online;
 
 namespace {
 
+// The league's tab opens only further on in the eras: these players have the league screen
+// opened for them at the start (--set league.open=true).
 // Names the army over the league screen, goes back to the board and buys `soldiers`.
 std::vector<Json> NameAndBuild(const std::string& name, int soldiers) {
   const Spots s = FindSpots();
   std::vector<Json> in;
   auto add = [&](std::vector<Json> lines) { in.insert(in.end(), lines.begin(), lines.end()); };
-  add(TapAt(0.5, s.rankTab));
   add(TapAt(1.0, s.nameField));
   in.push_back({{"at", 1.2}, {"text", name}});
   add(TapAt(1.5, s.nameSubmit));
@@ -29,13 +30,11 @@ std::vector<Json> SearchAndLookAtTheLeague() {
   return in;
 }
 
-std::vector<Json> OpenTheLeague() { return TapAt(0.5, FindSpots().rankTab); }
-
 TEST(TwoPlayers, MeetEachOthersArmiesAndStandOnTheLadderUnderTheirNames) {
   TempDir dir;
   Server server(dir.path() / "server");
   const auto a = dir.path() / "a", b = dir.path() / "b";
-  const std::vector<std::string> returning = {"--set", "tutorial.skip=true", "--seconds", "5"};
+  const std::vector<std::string> returning = {"--set", "tutorial.skip=true", "--seconds", "5", "--set", "league.open=true"};
   const auto args = ServerArgs(server.port(), returning);
 
   const auto firstA = RunSim(a, args, NameAndBuild("سردار", 3));
@@ -72,7 +71,7 @@ TEST(TwoPlayers, MeetEachOthersArmiesAndStandOnTheLadderUnderTheirNames) {
   // The ladder of either shows both, by their names, the player's own row marked.
   for (const auto& [me, myName, otherName] : {std::tuple{a, "سردار", "Pahlavan"}, std::tuple{b, "Pahlavan", "سردار"}}) {
     SCOPED_TRACE(myName);
-    const auto run = RunSim(me, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "2"}), OpenTheLeague());
+    const auto run = RunSim(me, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "2", "--set", "league.open=true"}));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Json& league = run.state["online"]["league"];
     EXPECT_TRUE(league["ladderFromServer"].get<bool>());

@@ -154,7 +154,7 @@ TEST_F(MergeOpponent, AHostileRecordSetIsCutToWhatTheGameCanShow) {
   EXPECT_EQ(m().enemyTexts.name, "evilname that goes on an");
   EXPECT_EQ(m().enemyTexts.cup, "0");
   // A multiplier no set of cards can give is held to the most they can.
-  ASSERT_NE(CardController::Instance, nullptr);
+  ASSERT_NE(CardController::Instance.get(), nullptr);
   const float most = CardController::Instance->bounds().hpMax;
   EXPECT_GT(most, 1.f);
   EXPECT_LT(most, 10.f);

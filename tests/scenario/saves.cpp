@@ -147,7 +147,7 @@ TEST(TutorialAcrossARelaunch, AStepSurvivesAQuitAndAKillAfterItsFrame) {
 TEST(KilledAfterAFrame, APurchaseLandsWholeWithItsPriceAndAClaimWithItsWholeReward) {
   TempDir dir;
   auto run = std::make_unique<GameRun>(dir.path());
-  auto* m = MergeManager::Instance;
+  auto* m = MergeManager::Instance.get();
   ASSERT_NE(m, nullptr);
   run->Advance(0.1);
   const BigDouble money = m->price.nowValue();
@@ -187,7 +187,7 @@ TEST(KilledAfterAFrame, ARewardStillFlyingIsAlreadyCounted) {
 TEST(KilledAfterAFrame, ADamagedLogCostsOnlyWhatCameAfterTheLastCheckpoint) {
   TempDir dir;
   auto run = std::make_unique<GameRun>(dir.path());
-  auto* m = MergeManager::Instance;
+  auto* m = MergeManager::Instance.get();
   cm()->AddCurrency(m->price.type, 10000, "", "");
   run->Advance(0.1);
   for (int i = 0; i < 3; ++i) {
@@ -365,7 +365,7 @@ TEST(DamagedStores, AnUnreadableArmyKeepsItsCopyPastTheNextSave) {
        "\"Merge_01\"",
        [](auto& d) {
          EXPECT_EQ(Row("Merge_01.unreadable"), "[{\"name\":\"Heavy_1\"");
-         auto* m = MergeManager::Instance;
+         auto* m = MergeManager::Instance.get();
          EXPECT_EQ(m->friend_.count, 0);
          cm()->AddCurrency(m->price.type, 1000, "", "");
          m->MakeItem();  // saves the new army
@@ -409,7 +409,7 @@ TEST(HostileStores, EveryBoundHolds) {
        },
        "more than the largest capacity",
        [](auto&) {
-         auto* m = MergeManager::Instance;
+         auto* m = MergeManager::Instance.get();
          EXPECT_EQ(m->friend_.count, m->MaxCapacity());
          EXPECT_EQ(Json::parse(Row("Merge_01.unreadable")).size(), 10000u);
        }},

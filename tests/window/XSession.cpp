@@ -272,10 +272,8 @@ bool XSession::Drag(unsigned long window, int fromX, int fromY, int toX, int toY
                                  std::to_string(x), std::to_string(y)})
       a.push_back(s);
   }
-  // The finger rests before it lets go: a release that comes in the same frame as the last moves
-  // (a slow frame on a loaded machine) finds the soldier where it stood a frame before, and the
-  // board puts it back.
-  for (const char* s : {"sleep", "1.0", "mouseup", "1"}) a.push_back(s);
+  // The finger rests a moment before it lets go, as a player's does.
+  for (const char* s : {"sleep", "0.1", "mouseup", "1"}) a.push_back(s);
   return Xdotool(a);
 }
 

@@ -70,7 +70,7 @@ public:
 
   // Pointer actions through xdotool, at window pixels.
   bool Click(unsigned long window, int x, int y);
-  // Press at `from`, move to `to` in steps a few frames apart, rest there a second, release.
+  // Press at `from`, move to `to` in steps a few frames apart, rest there a moment, release.
   bool Drag(unsigned long window, int fromX, int fromY, int toX, int toY, int steps = 8);
   bool Key(unsigned long window, const std::string& key);
 

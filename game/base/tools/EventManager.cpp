@@ -1,5 +1,11 @@
 #include "game/base/tools/EventManager.h"
 
+#include "game/base/PerGame.h"
+
+namespace {
+const bool registered = PerGame::OnReset(&Korvel::Tool::EventManager::ResetStatics);
+}  // namespace
+
 namespace Korvel::Tool {
 
 EventManager* EventManager::instance() {
@@ -11,7 +17,7 @@ EventManager* EventManager::instance() {
     scene->DontDestroyOnLoad(obj);
     init = true;
   }
-  return _instance;
+  return _instance.get();
 }
 
 void EventManager::AddDelayEvent(float _time, engine::Delegate<void()> _action) {

@@ -28,7 +28,7 @@ public:
   };
 
   static inline bool init = false;
-  static inline EventManager* _instance = nullptr;
+  static inline engine::Ref<EventManager> _instance;
   static EventManager* instance();
   static void ResetStatics() {
     init = false;

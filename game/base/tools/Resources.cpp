@@ -1,5 +1,12 @@
 #include "game/base/tools/Resources.h"
 
+#include "game/base/PerGame.h"
+
+namespace {
+// The templates are objects of the running game; the builders are code and stay.
+const bool registered = PerGame::OnReset(&Resources::Reset);
+}  // namespace
+
 std::map<std::string, Resources::Builder>& Resources::builders() {
   static std::map<std::string, Builder> m;
   return m;

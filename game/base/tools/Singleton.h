@@ -1,12 +1,13 @@
 #pragma once
 // Scene components that exist once, reached through a static accessor. The instance is held as a
 // Ref, so once its object is gone the accessor reads null (and a new object may take its place)
-// instead of handing out what has been destroyed; a new game world's objects are found afresh.
+// instead of handing out what has been destroyed; a new game (PerGame) looks its objects up afresh.
 #include <string>
 #include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/base/PerGame.h"
 #include "game/base/tools/Resources.h"
 
 namespace Korvel::Helper::Singleton {
@@ -20,6 +21,7 @@ public:
   // The first call looks the first active object of type T up, and so does the first call after
   // the one found has gone; null when there is none.
   static T* Instance() {
+    (void)resetRegistered_;
     if (!Init || instance.expired()) {
       if (auto* s = engine::Scene::Current()) instance = s->FindObjectOfType<T>(false);
       Init = true;
@@ -34,6 +36,7 @@ public:
 
 protected:
   void Awake() override {
+    (void)resetRegistered_;
     // A gone instance leaves its place free: only a live one makes this a duplicate.
     if (!Init || !instance) {
       instance = static_cast<T*>(this);
@@ -46,6 +49,9 @@ protected:
   void OnDestroy() override {
     if (instance == static_cast<T*>(this)) instance = nullptr;
   }
+
+private:
+  static inline const bool resetRegistered_ = PerGame::OnReset(&ResetStatics);
 };
 
 // A singleton that may come from a resource template named after its type.
@@ -57,6 +63,7 @@ public:
   static inline bool Inited = false;
 
   static T* Instance() {
+    (void)resetRegistered_;
     if (!Inited || instance.expired()) {
       Inited = true;
       auto* scene = engine::Scene::Current();
@@ -92,6 +99,9 @@ protected:
   void OnDestroy() override {
     if (instance == static_cast<T*>(this)) instance = nullptr;
   }
+
+private:
+  static inline const bool resetRegistered_ = PerGame::OnReset(&ResetStatics);
 };
 
 }  // namespace Korvel::Helper::Singleton

@@ -75,19 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ClipJsonErrors,
     ::testing::Values(
         BadClip{R"([1, 2])", "/:", "expected an object"},
-        BadClip{R"({"loop": true})", "/:", "missing required \"duration\""},
+        BadClip{R"({"loop": true})", "/duration:", "is required"},
         BadClip{R"({"duration": "1"})", "/duration:", "expected a number"},
         BadClip{R"({"duration": 0})", "/duration:", "greater than 0"},
-        BadClip{R"({"duration": 1, "speed": 2})", "/speed:", "unknown key"},
+        BadClip{R"({"duration": 1, "speed": 2})", "/speed:", "is not a known key"},
         BadClip{R"({"duration": 1, "loop": 1})", "/loop:", "true or false"},
-        BadClip{R"({"duration": 1, "curves": {}})", "/curves:", "expected an array"},
+        BadClip{R"({"duration": 1, "curves": {}})", "/curves:", "expected a list"},
         BadClip{R"({"duration": 1, "curves": [{"property": "localPosition.z", "keys": [[0, 1]]}]})",
                 "/curves/0/property:", "unknown property \"localPosition.z\""},
         BadClip{R"({"duration": 1, "curves": [{"property": "active", "interpolation": "linear", "keys": [[0, 1]]}]})",
                 "/curves/0/interpolation:", "can only step"},
         BadClip{R"({"duration": 1, "curves": [{"property": "localScale.x", "interpolation": "smooth", "keys": [[0, 1]]}]})",
                 "/curves/0/interpolation:", "\"linear\" or \"step\""},
-        BadClip{R"({"duration": 1, "curves": [{"property": "localScale.x"}]})", "/curves/0:", "missing required \"keys\""},
+        BadClip{R"({"duration": 1, "curves": [{"property": "localScale.x"}]})", "/curves/0/keys:", "is required"},
         BadClip{R"({"duration": 1, "curves": [{"property": "localScale.x", "keys": []}]})", "/curves/0/keys:", "at least one key"},
         BadClip{R"({"duration": 1, "curves": [{"property": "localScale.x", "keys": [[0, 1], [0.5]]}]})",
                 "/curves/0/keys/1:", "[time, value]"},
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "/curves/0/keys/1/0:", "outside the clip"},
         BadClip{R"({"duration": 1, "events": [{"time": 2, "name": "Hit"}]})", "/events/0/time:", "outside the clip"},
         BadClip{R"({"duration": 1, "events": [{"time": 0.5, "name": ""}]})", "/events/0/name:", "must not be empty"},
-        BadClip{R"({"duration": 1, "events": [{"time": 0.5}]})", "/events/0:", "missing required \"name\""}),
+        BadClip{R"({"duration": 1, "events": [{"time": 0.5}]})", "/events/0/name:", "is required"}),
     CaseNames::By([](const BadClip& c) { return std::string(c.where) + " " + c.what; }));
 
 class ControllerFiles : public ::testing::Test {
@@ -172,7 +172,7 @@ TEST_F(ControllerFiles, ABrokenClipFileIsNamedWithItsOwnPlace) {
 TEST_F(ControllerFiles, MissingAndMalformedFilesAreErrors) {
   ControllerLoadResult missing = LoadAnimatorController((dir / "none.json").string());
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error.find("none.json: cannot be opened"), std::string::npos) << missing.error;
+  EXPECT_NE(missing.error.find("none.json: cannot be read"), std::string::npos) << missing.error;
   const std::string path = Write("broken.json", R"({"states": [)");
   ClipLoadResult broken = LoadAnimationClip(path);
   ASSERT_FALSE(broken);
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "/transitions/0/conditions/0/parameter:", "no parameter \"Go\""},
         BadController{"{" STATES R"(, "transitions": [{"to": "Walk", "exitTime": 0.5}]})", "/transitions/0/exitTime:",
                       "needs \"hasExitTime\""},
-        BadController{"{" STATES R"(, "layers": []})", "/layers:", "unknown key"}),
+        BadController{"{" STATES R"(, "layers": []})", "/layers:", "is not a known key"}),
     CaseNames::By([](const BadController& c) { return std::string(c.where) + " " + c.what; }));
 #undef STATES
 

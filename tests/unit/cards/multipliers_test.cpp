@@ -42,7 +42,7 @@ TEST_F(Multipliers, TheArenaBornsSoldiersWithThemAndTheProfileCarriesThemToOther
   Own("Castle", 3);
   r.c().CalculateParam();
   r.c().Save();
-  auto* arena = MergeManager::Instance;
+  auto* arena = MergeManager::Instance.get();
   ASSERT_NE(arena, nullptr);
   // The profile other players read.
   const auto profile = merge_save::ProfileFromJson(GameServices::Get().player->Document(merge_save::kProfileKey).value());

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(Dialog, RegistersAsInstanceAndStartsHidden) {
-  EXPECT_EQ(MessageController::instance, mc);
+  EXPECT_EQ(MessageController::instance.get(), mc);
   EXPECT_FALSE(shown());
 }
 

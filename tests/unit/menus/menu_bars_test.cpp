@@ -5,6 +5,7 @@
 
 #include "MenuFixture.h"
 #include "engine/core/Log.h"
+#include "game/merge/UnlockMerge.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/SettingPage.h"
@@ -28,6 +29,16 @@ struct MenuBarsTest : ::testing::Test {
   void ExpectOnlyDisabled(const Button* selected) {
     for (auto* b : tabs()) EXPECT_EQ(b->interactable, b != selected) << b->name();
   }
+  // The league tab opens as the player comes on in the eras (remote_config_test.cpp); these tests
+  // are about the tabs of a player past that point.
+  void PastTheLeagueLock() {
+    auto* lock = menu().merge_btn->GetComponent<UnlockMerge>();
+    ASSERT_NE(lock, nullptr);
+    lock->progress = [] { return UnlockMerge::Progress{1, 0}; };
+    lock->Init();
+    ASSERT_TRUE(lock->allowed());
+  }
+  void SetUp() override { PastTheLeagueLock(); }
 };
 
 TEST_F(MenuBarsTest, StartUpBroadcastsGame_MergeTwiceAndLandsOnTheArenaTab) {
@@ -36,6 +47,7 @@ TEST_F(MenuBarsTest, StartUpBroadcastsGame_MergeTwiceAndLandsOnTheArenaTab) {
   // Once from the menu's initialisation inside the manager's creation, once at the manager's start.
   EXPECT_EQ(cap.Count("state _ Game_Merge"), 2u);
   ASSERT_NE(GameManager::mainMenu, nullptr);
+  PastTheLeagueLock();
   EXPECT_EQ(GameManager::state, State::Game_Merge);
   ExpectOnlyDisabled(menu().mainMenu_btn);
   EXPECT_TRUE(menu().header->activeInHierarchy());

@@ -1,5 +1,8 @@
 // The compressed-text helper and the analytics sinks are game files resting on this module. This
-// test program links only the platform module, so it compiles those two sources in itself.
+// test program links only the platform module, so it compiles those sources (and the services
+// the sinks are reached through) in itself.
+#include "game/base/PerGame.cpp"
+#include "game/base/Services.cpp"
 #include "game/base/tools/StringCompressor.cpp"
 #include "game/online/Analytics.cpp"
 

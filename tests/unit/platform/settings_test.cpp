@@ -152,6 +152,6 @@ TEST(Settings, ShippedSettingsFile) {
   EXPECT_EQ(s.GetString("analytics.file"), "analytics.jsonl");
   EXPECT_EQ(s.Keys("remote"), (std::vector<std::string>{"remote.MergeIndexPrice", "remote.MergeOpen"}));
   EXPECT_EQ(s.GetInt("remote.MergeIndexPrice", -1), 0);
-  EXPECT_EQ(s.GetInt("remote.MergeOpen"), 3);
+  EXPECT_EQ(s.GetInt("remote.MergeOpen"), 0);
   EXPECT_TRUE(s.GetBool("showLog"));
 }

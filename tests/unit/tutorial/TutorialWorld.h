@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
 #include "game/base/Services.h"
 #include "game/base/tools/Resources.h"
@@ -39,12 +40,8 @@ public:
   TutorialWorld(const TutorialWorld&) = delete;
   TutorialWorld& operator=(const TutorialWorld&) = delete;
 
-  static void ResetStatics() {
-    TutorialManager::ResetStatics();
-    Guide::ResetStatics();
-    SceneUi::Reset();
-    Resources::Reset();
-  }
+  // Everything a game puts back at its start and end, as Game does.
+  static void ResetStatics() { PerGame::ResetAll(); }
 
   // The manager as the scene configures it: the step list first, then enabled (which builds it).
   TutorialManager* MakeManager(int steps = SpecialData::kTutorialCount) {

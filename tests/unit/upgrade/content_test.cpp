@@ -24,7 +24,7 @@ TEST(MergeTracks, CapacityRunsFromFourToTwentyOneSoldierALevel) {
 
 TEST(MergeTracks, EveryTrackIsPaidInMergeCurrencyWithWholeRisingPrices) {
   auto tracks = Merge();
-  ASSERT_EQ(tracks.size(), 5u);
+  ASSERT_EQ(tracks.size(), 11u);  // capacity, base, three soldier kinds and two price variants of each
   for (const auto& t : tracks) {
     ASSERT_GE(t.levels.size(), 2u) << t.name;
     for (size_t i = 0; i < t.levels.size(); ++i) {
@@ -53,6 +53,28 @@ TEST(MergeTracks, SoldierTracksYieldTheirLevelsItemAndBaseHitPointsRise) {
   EXPECT_EQ(base->levels[0].values[0].value, BigDouble(1000));
   EXPECT_EQ(base->levels[0].values[0].name, "1K");
   for (size_t i = 1; i < base->levels.size(); ++i) EXPECT_GT(base->levels[i].values[0].value, base->levels[i - 1].values[0].value);
+}
+
+// The remote price choice must not change what a level gives: _B is cheaper, _C dearer, at every level.
+TEST(MergeTracks, PriceVariantsDifferFromTheirTrackOnlyInPrice) {
+  auto tracks = Merge();
+  for (const char* name : {"Merge_Melee", "Merge_Range", "Merge_Heavy"}) {
+    auto* t = FindUpgradeTrack(tracks, name);
+    auto* cheaper = FindUpgradeTrack(tracks, std::string(name) + "_B");
+    auto* dearer = FindUpgradeTrack(tracks, std::string(name) + "_C");
+    ASSERT_TRUE(t && cheaper && dearer) << name;
+    ASSERT_EQ(cheaper->levels.size(), t->levels.size()) << name;
+    ASSERT_EQ(dearer->levels.size(), t->levels.size()) << name;
+    for (size_t i = 0; i < t->levels.size(); ++i) {
+      for (auto* v : {cheaper, dearer}) {
+        ASSERT_EQ(v->levels[i].values.size(), t->levels[i].values.size()) << v->name;
+        for (size_t k = 0; k < t->levels[i].values.size(); ++k)
+          EXPECT_EQ(v->levels[i].values[k].value, t->levels[i].values[k].value) << v->name << " level " << i;
+      }
+      EXPECT_LT(cheaper->levels[i].price.count, t->levels[i].price.count) << name << " level " << i;
+      EXPECT_GT(dearer->levels[i].price.count, t->levels[i].price.count) << name << " level " << i;
+    }
+  }
 }
 
 TEST(UpgradeContent, ExplicitLevelsAreReadAsWritten) {

@@ -12,7 +12,11 @@ struct GaAbTestTest : UpgradeGameTest {
                                     MakeTrack("Cap_C", {30, 30})};
   UpgradeSingle* row = nullptr;
 
-  GaAbTestTest() { row = run->scene().CreateObject("row")->AddComponent<UpgradeSingle>(); }
+  GaAbTestTest() {
+    // The game's own rows choose by the same stored value; these tests watch one chooser alone.
+    for (auto* placed : run->scene().FindObjectsOfType<GaAbTest>(true)) run->scene().Destroy(placed);
+    row = run->scene().CreateObject("row")->AddComponent<UpgradeSingle>();
+  }
 
   // Starts a chooser (its Start runs on the next frame).
   GaAbTest* Start() {
@@ -79,6 +83,23 @@ TEST_F(GaAbTestTest, AStoredIndexOutsideTheVariantsFallsBackToTheFirst) {
   prefs().SetInt("MergeIndexPrice", 7);
   Start();
   EXPECT_EQ(row->data, &variants[0]);
+}
+
+// Every soldier row chooses by the one stored value: the first to hear the remote value stores it,
+// and the others must apply it too, not skip it because something is stored already.
+TEST_F(GaAbTestTest, ChoosersSharingTheValueAllFollowTheRemoteOne) {
+  Start();
+  std::vector<UpgradeData> others{MakeTrack("Other_A", {1, 1}), MakeTrack("Other_B", {2, 2}), MakeTrack("Other_C", {3, 3})};
+  auto* otherRow = run->scene().CreateObject("other row")->AddComponent<UpgradeSingle>();
+  auto* second = run->scene().CreateObject("ab2")->AddComponent<GaAbTest>();
+  second->upgrader = otherRow;
+  for (auto& v : others) second->datas.push_back(&v);
+  run->Advance(1.0 / 60.0);
+  analytics.SetRemoteConfig("MergeIndexPrice", "2");
+  analytics.PublishRemoteConfigs();
+  EXPECT_EQ(row->data, &variants[2]);
+  EXPECT_EQ(otherRow->data, &others[2]);
+  EXPECT_EQ(Stored(), 2);
 }
 
 TEST_F(GaAbTestTest, ADestroyedChooserNoLongerListens) {

@@ -78,7 +78,7 @@ TEST_F(Wiring, AKillRewardFliesToTheBattleCounterAndCountsWhenItLands) {
   EXPECT_NEAR(flights.back()->target2.x, counter.x, 1e-4);
   EXPECT_NEAR(flights.back()->target2.y, counter.y, 1e-4);
   EXPECT_EQ(m().totalReward, BigDouble(0));  // still in the air
-  auto* panel = MergePanel::Instance;
+  auto* panel = MergePanel::Instance.get();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->reward_txt->text, "0");
 
