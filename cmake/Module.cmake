@@ -51,10 +51,10 @@ function(lashkar_test_dir name dir)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/main/TestMain.cpp)
   target_compile_options(${name} PRIVATE ${LASHKAR_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     LASHKAR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     LASHKAR_BINARY_DIR="${CMAKE_BINARY_DIR}")

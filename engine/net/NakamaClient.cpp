@@ -226,6 +226,12 @@ void NakamaClient::Call(std::string method, std::string pathAndQuery, std::strin
         return;
       }
       if (r.status == 401 && auth == Auth::Session && !retried && !deviceId_.empty()) {
+        // A call sent before another call's sign-in came back already has a fresh token to use:
+        // one sign-in serves every call that met the void token, however their answers interleave.
+        if (session_ && session_->token != sentToken && reauthWaiters_.empty()) {
+          Call(std::move(method), std::move(path), std::move(body), auth, std::move(done), true);
+          return;
+        }
         Reauthenticate([this, method, path, body, auth, done, first = out](bool ok) mutable {
           if (!ok) {
             done(std::move(first));

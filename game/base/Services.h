@@ -8,7 +8,11 @@
 namespace engine::platform {
 class IDevice;
 class Settings;
+class ISecretStore;
 }  // namespace engine::platform
+namespace engine::net {
+class HttpClient;
+}
 class IAnalytics;
 class PlayerData;
 namespace engine::audio {
@@ -22,6 +26,8 @@ struct GameServices {
   engine::platform::Settings* settings = nullptr;
   IAnalytics* analytics = nullptr;
   engine::audio::Mixer* mixer = nullptr;
+  engine::net::HttpClient* http = nullptr;             // the maker's services (completions on the main thread)
+  engine::platform::ISecretStore* secrets = nullptr;  // tokens; never the preferences
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;
   std::filesystem::path assetDir;  // generated assets: atlas, sounds, fonts

@@ -51,6 +51,7 @@ void LevelManager::StartGame() {
   if (field_) IBattleField::SetCurrent(field_.get());
   ++battle_;
   paused_ = false;
+  held_ = false;
   resultOpen_ = false;
   doubled_ = false;
   lastOutcome.clear();
@@ -76,8 +77,7 @@ void LevelManager::StartGame() {
   cashDamage = 0;
   GameState::playing = true;
   GameState::merge = false;
-  countAddFood = progress->PowerLevelIndex() +
-                 2 * (friend_->stage.soldiers.empty() ? 0 : friend_->stage.soldiers[0].powerNeeded);
+  InitAds();
   if (playSound) playSound(start_sfx);
   if (enemy->ambient) enemy->ambient(enemy->data.ambient_sfx, true);
   Analytics::Instance().NewProgressionEvent(IAnalytics::ProgressionStatus::Start, friend_->stage.assetName);
@@ -161,6 +161,7 @@ void LevelManager::Win() {
   StopAmbient();
   GameState::playing = false;
   paused_ = false;
+  held_ = false;
   scene().time.timeScale = 1;
   if (HUD) HUD->Hide();
   lastOutcome = "win";
@@ -182,6 +183,7 @@ void LevelManager::Lose(bool delay) {
   StopAmbient();
   scene().time.timeScale = 1;
   paused_ = false;
+  held_ = false;
   GameState::playing = false;
   if (HUD) {
     HUD->ShowPause(false);
@@ -261,27 +263,66 @@ void LevelManager::MainMenu(bool x2) {
     if (auto* rate = GameState::rate.get()) rate->Show();
 }
 
+// Pause and a video's hold share the remembered time scale: the battle runs again at its own
+// speed only when neither holds it.
 void LevelManager::Pause() {
   if (paused_ || !GameState::playing) return;
   paused_ = true;
-  timeScaleCash = scene().time.timeScale;
-  scene().time.timeScale = 0;
+  if (!held_) {
+    timeScaleCash = scene().time.timeScale;
+    scene().time.timeScale = 0;
+  }
   if (HUD) HUD->ShowPause(true);
 }
 
 void LevelManager::Continue() {
   if (!paused_) return;
   paused_ = false;
-  scene().time.timeScale = timeScaleCash;
+  if (!held_) scene().time.timeScale = timeScaleCash;
   if (HUD) HUD->ShowPause(false);
 }
 
-void LevelManager::AddExtraFood() {
-  if (friend_) friend_->AddPower(countAddFood);
+void LevelManager::HoldForVideo(bool on) {
+  if (on == held_ || (on && !GameState::playing)) return;
+  held_ = on;
+  if (paused_) return;
+  if (on) {
+    timeScaleCash = scene().time.timeScale;
+    scene().time.timeScale = 0;
+  } else {
+    scene().time.timeScale = timeScaleCash;
+  }
 }
 
+void LevelManager::InitAds() {
+  countAddFood = progress->PowerLevelIndex() +
+                 2 * (friend_->stage.soldiers.empty() ? 0 : friend_->stage.soldiers[0].powerNeeded);
+  if (extraFood_ads) {
+    // The offer shows the food a watched video adds; food is the battle's own, no currency.
+    extraFood_ads->reward = CurrencyManager::CurrencyNeeded{-1, BigDouble(countAddFood)};
+    extraFood_ads->onPending = [this](bool on) { HoldForVideo(on); };
+    extraFood_ads->Init(std::to_string(countAddFood), [this] { AddExtraFood(); });
+  }
+  if (timeUp_ads) {
+    timeUp_ads->reward = CurrencyManager::CurrencyNeeded{-1, BigDouble::Zero};
+    timeUp_ads->onPending = [this](bool on) { HoldForVideo(on); };
+    timeUp_ads->Init("X1.5", [this] { TimesUp(); });
+    if (timeUp_ads->Shower_txt) timeUp_ads->Shower_txt->text = "X1.5";
+  }
+}
+
+void LevelManager::AddExtraFood() {
+  if (friend_ && GameState::playing) friend_->AddPower(countAddFood);
+}
+
+// Faster until the battle ends; during a pause or a video's hold it is the speed the battle
+// comes back at.
 void LevelManager::TimesUp() {
-  if (GameState::playing && !paused_) scene().time.timeScale = 1.5f;
+  if (!GameState::playing) return;
+  if (paused_ || held_)
+    timeScaleCash = kTimesUpScale;
+  else
+    scene().time.timeScale = kTimesUpScale;
 }
 
 void LevelManager::ShowStain(engine::Vec2 pos) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/Coroutine.h"
+#include "game/ads/AdsUnit.h"
 #include "game/battle/EnemyManager.h"
 #include "game/battle/FriendManager.h"
 #include "game/battle/LaneBattleField.h"
@@ -40,6 +41,11 @@ public:
   int start_sfx = 0, win_sfx = 0, lose_sfx = 0;
   float timeScaleCash = 1;
   int countAddFood = 0;
+  // The two video offers of the battle, armed at its start: more food, and a faster battle. While
+  // one's video is out the battle holds still (the video covers it).
+  AdsUnit* extraFood_ads = nullptr;
+  AdsUnit* timeUp_ads = nullptr;
+  static constexpr float kTimesUpScale = 1.5f;
   engine::GameObject* root = nullptr;  // the lane's world: scenery and both sides
 
   // ---- timings and amounts (content) ----
@@ -58,6 +64,7 @@ public:
   BigDouble shownReward;    // on its result screen, before any video
   BigDouble paidReward;     // credited so far for it
   bool paused() const { return paused_; }
+  bool heldForVideo() const { return held_; }
   bool resultOpen() const { return resultOpen_; }
 
   LevelManager();
@@ -74,6 +81,7 @@ public:
   void Continue();
   void AddReward(const BigDouble& value, engine::Vec2 startPos);
   void Damage();
+  void InitAds();
   void AddExtraFood();
   void TimesUp();
   void ShowStain(engine::Vec2 pos);
@@ -92,9 +100,11 @@ private:
   void Credit(const BigDouble& amount, const std::string& item);
   void Doubled();
   void StopAmbient();
+  void HoldForVideo(bool on);
 
   std::unique_ptr<LaneBattleField> field_;
   bool paused_ = false;
+  bool held_ = false;  // a video offer of this battle is out
   bool resultOpen_ = false;
   bool doubled_ = false;
   int battle_ = 0;          // bumps every start: a coin still flying from an earlier battle counts nothing here

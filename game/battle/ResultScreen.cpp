@@ -2,25 +2,6 @@
 
 #include "engine/core/Log.h"
 
-void ResultOffer::Init(const std::string& /*_value*/, std::function<void()> _succesAction) {
-  gameObject().SetActive(true);
-  if (button) button->interactable = true;
-  if (Shower_txt) Shower_txt->text = std::to_string(reward.count.ToInt());
-  succesAction_ = std::move(_succesAction);
-  if (button) {
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener([this] { ShowVideo(); });
-  }
-}
-
-// No ad network in this build: the video counts as watched at once.
-void ResultOffer::ShowVideo() { Success(); }
-
-void ResultOffer::Success() {
-  gameObject().SetActive(false);
-  if (auto action = succesAction_) action();
-}
-
 void ResultScreen::Show(const std::vector<CurrencyManager::CurrencyNeeded>& rewards, std::function<void(bool)> close,
                         bool showX2) {
   for (auto* line : reward)

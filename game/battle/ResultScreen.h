@@ -10,32 +10,14 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyManager.h"
+#include "game/ads/AdsUnit.h"
 #include "game/economy/RewardShower.h"
-
-// The rewarded-video offer of a result screen. Until the ad network is wired in, the game runs
-// as a development build without one: pressing the offer gives its reward at once.
-class ResultOffer : public engine::Component {
-public:
-  CurrencyManager::CurrencyNeeded reward;  // what the offer shows and adds
-  engine::ui::Text* Shower_txt = nullptr;  // the reward amount
-  engine::ui::Button* button = nullptr;
-
-  // Offers itself: the amount on the button, the action for a watched video. The text argument
-  // ("X2") is passed along by the screens and not shown.
-  void Init(const std::string& _value, std::function<void()> _succesAction);
-  void ShowVideo();
-  void Success();
-  void Hide() { gameObject().SetActive(false); }
-
-private:
-  std::function<void()> succesAction_;
-};
 
 class ResultScreen : public engine::Component {
 public:
   engine::GameObject* root = nullptr;
   std::vector<CurrencyGroupShower_Item*> reward;  // the lines (icon and amount), in order
-  ResultOffer* ad = nullptr;
+  AdsUnit* ad = nullptr;  // the doubling offer: a rewarded video
   engine::ui::Button* mainMenu_btn = nullptr;
   std::function<void(bool)> mainMenu;  // the close callback: doubled or not
   bool x2 = false;

@@ -167,7 +167,7 @@ std::string Spiner::TimeText() const {
 void Spiner::SetInformation() {
   if (spinBtn_txt)
     spinBtn_txt->text = state == State::Ready ? "آماده" : state == State::SeeFree ? "ویدیو ببین" : "صبر کن";
-  if (spin_btn) spin_btn->interactable = !rolling && state != State::SeeAds;
+  if (spin_btn) spin_btn->interactable = !rolling && !videoPending_ && state != State::SeeAds;
   if (video_img) video_img->SetActive(state == State::SeeFree);
   if (title_txt) title_txt->text = state == State::Ready ? "آماده چرخوندن" : TimeText();
 }
@@ -190,11 +190,21 @@ void Spiner::CallSpin() {
     Analytics::Instance().NewDesignEvent("Spiner:Spin");
   } else if (state == State::SeeFree) {
     Analytics::Instance().NewDesignEvent("Spiner:SpinVideo");
-    if (spin_btn) spin_btn->interactable = false;  // one video at a time
-    auto onReward = [this] {
-      if (state == State::SeeFree) Spin();
+    if (videoPending_) return;  // one video at a time
+    videoPending_ = true;
+    if (spin_btn) spin_btn->interactable = false;
+    // The wheel may be gone by the time the video ends; a second answer of the same video does nothing.
+    auto alive = lifeToken();
+    auto onReward = [this, alive] {
+      if (!*alive || !videoPending_) return;
+      videoPending_ = false;
+      // A cool-down that ended while the video played made the wheel Ready: the watched video
+      // still spins it (as the free spin, so the video spin stays on offer).
+      if (state != State::SeeAds) Spin();
     };
-    auto onClose = [this] {
+    auto onClose = [this, alive] {
+      if (!*alive || !videoPending_) return;
+      videoPending_ = false;
       OnCancel();
       SetInformation();
     };
@@ -347,6 +357,7 @@ nlohmann::json Spiner::Snapshot() const {
           {"nextFreeSpin", state == State::Ready ? nlohmann::json() : nlohmann::json(Korvel::Tool::ToJsonDate(nextFree))},
           {"secondsLeft", SecondsLeft()},
           {"rolling", rolling},
+          {"videoPending", videoPending_},
           {"lastSlice", index},
           {"shown", shown()}};
 }

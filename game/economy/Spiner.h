@@ -52,7 +52,8 @@ public:
   };
 
   static inline engine::Ref<Spiner> Instance;  // null once its object is gone
-  // The video of the video spin. Without an ad controller it pays at once (onReward).
+  // The video of the video spin: exactly one of the two runs, onReward only for a watched video.
+  // The ads set it to their video wrapper; unset, the spin is given at once (onReward).
   static inline std::function<void(std::function<void()> onReward, std::function<void()> onClose)> showVideo;
 
   bool show = false;
@@ -109,6 +110,7 @@ public:
   int SecondsLeft() const;
   std::string TimeText() const;
   bool shown() const { return panel && panel->activeSelf(); }
+  bool videoPending() const { return videoPending_; }
 
 
   nlohmann::json Snapshot() const;
@@ -124,6 +126,7 @@ private:
   float pointerKick_ = 0;
   float blink_ = 0;
   bool inited_ = false;
+  bool videoPending_ = false;  // the video spin's video is out: the button waits for its end
 };
 
 // The menu button: opens the wheel and shows when the next free spin comes.
@@ -132,7 +135,7 @@ public:
   engine::ui::Button* spiner_btn = nullptr;
   engine::ui::Text* timer_txt = nullptr;
   engine::GameObject* notify_obj = nullptr;  // a dot while a spin waits
-  Spiner* spiner = nullptr;
+  engine::Ref<Spiner> spiner;  // null once the wheel is gone: the button then only stands
 
   void ShowSpiner();
   void UpdateTimer();

@@ -194,7 +194,13 @@ void LeaderBord::Start() {
   if (auto* n = NakamaController::Instance(); n && n->phase() == NakamaController::Phase::Online) RenameIfPending();
 }
 
-void LeaderBord::OnCupChanged(BigDouble value) { UpdateCup(value.ToInt()); }
+void LeaderBord::OnCupChanged(BigDouble) {
+  // The event carries what the counter shows, which leaves out cups still flying to it (and fires
+  // again as each piece lands): the league takes the count the player owns, once per change.
+  const int owned = CupNow();
+  if (owned == cup) return;
+  UpdateCup(owned);
+}
 
 void LeaderBord::UpdateCup(int _cup) {
   cup = std::max(_cup, 0);

@@ -25,6 +25,8 @@ const std::vector<SaveKeyInfo>& AllSaveKeys() {
       InfoOf(OpponentsMade),    InfoOf(Gas),              InfoOf(Sound),         InfoOf(TimerStart),
       InfoOf(TutorialStep),     InfoOf(SavedNumber),      InfoOf(ParamList),     InfoOf(Unreadable),
       InfoOf(UserName),         InfoOf(UserNameOnServer), InfoOf(CloudCopy),     InfoOf(CloudWriter),
+      InfoOf(AdUses),           InfoOf(AdDay),            InfoOf(PromoClick),    InfoOf(PromoClickName),
+      InfoOf(GameCenterTokenOld),
       InfoOf(LaneEra),          InfoOf(LaneStage),        InfoOf(LaneWave),      InfoOf(LaneEndWave),
       InfoOf(LaneUnlock),
       InfoOf(CardCopies),       InfoOf(CardLevel),        InfoOf(WheelState),    InfoOf(DailyChain),

@@ -133,6 +133,17 @@ inline constexpr IntKey Gas{"gas", kDevice, 4, "Vehicle"};
 inline constexpr IntKey Sound{"Sound", kDevice, 1, "SettingPage"};
 inline constexpr TextKey TimerStart{"OldTime{}", kDevice, "", "Timer (the start of the current period)"};
 
+// ---- ads (AdsUnit, AdController) and the game center. An offer that restarts each day keeps its
+// uses and the whole local date (yyyymmdd) they were counted on; an earlier build stored the day of
+// the month alone (1..31), which never reads as a date, so that count restarts.
+inline constexpr IntKey AdUses{"CountAd{}", kParams, 0, "AdsUnit (uses on the stored day)"};
+inline constexpr IntKey AdDay{"Day{}", kParams, -1, "AdsUnit (local date of the last use, yyyymmdd)"};
+inline constexpr TextKey PromoClick{"AddClick", kDevice, "", "AdController (package of the last app opened)"};
+inline constexpr TextKey PromoClickName{"AddClick_Name", kDevice, "", "AdController (its name)"};
+// An earlier build kept the game-center token here in the clear: read once, moved into the secret
+// store and deleted.
+inline constexpr TextKey GameCenterTokenOld{"ldknawoin_159", kDevice, "", "GameCenter (moved to the secret store)"};
+
 // ---- presentation.
 inline constexpr IntKey TutorialStep{"Tutorial", kParams, 0, "TutorialManager"};
 inline constexpr FloatKey SavedNumber{"{}_Value", kParams, 0.f, "SaveNumber (the language: \"Language_Value\")"};

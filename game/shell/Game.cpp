@@ -1,10 +1,14 @@
 #include "game/shell/Game.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/SecretStore.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataDir.h"
@@ -19,6 +23,8 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/TextService.h"
 #include "engine/ui/UISystem.h"
+#include "game/ads/AdsController.h"
+#include "game/ads/BuildAds.h"
 #include "game/base/Content.h"
 #include "game/base/PerGame.h"
 #include "game/base/SceneUi.h"
@@ -46,6 +52,7 @@
 #include "game/online/NakamaController.h"
 #include "game/online/PlayerProfile.h"
 #include "game/online/Analytics.h"
+#include "game/online/GameCenterUi.h"
 #include "game/online/PlayerData.h"
 #include "game/online/Rate.h"
 #include "game/presentation/LanguageController.h"
@@ -134,6 +141,9 @@ bool Game::Boot() {
   }
   if (!CheckSettings()) return false;
   analytics_ = FileAnalytics::FromSettings(dataDir_, *settings_);
+  secrets_ = engine::platform::OpenDesktopSecretStore(dataDir_);
+  engine::log::Info(std::string("Secrets: kept in the ") + secrets_->Kind() + " store");
+  http_ = std::make_unique<engine::net::HttpClient>(scene_.dispatcher);
 
   StartEngine();
   auto& s = GameServices::Get();
@@ -143,6 +153,8 @@ bool Game::Boot() {
   s.settings = settings_.get();
   s.analytics = analytics_.get();
   s.mixer = mixer_.get();
+  s.http = http_.get();
+  s.secrets = secrets_.get();
   s.dataDir = dataDir_;
   s.contentDir = options_.contentDir;
   s.assetDir = options_.assetDir;
@@ -367,6 +379,7 @@ void Game::BuildScene() {
   BuildExchange(scene, exchangeOffers);
   MergePanel* panel = arena ? BuildMergeScreens(scene, *arena) : nullptr;
   BuildRewardButtons(scene, rewards, panel && panel->root ? &panel->root->transform : nullptr);
+  BuildAds(scene, options_.contentDir);
   // The leagues' tab opens as the player comes on in the eras, by the rule the remote "MergeOpen" picks.
   if (menus.mainMenu && menus.mainMenu->merge_btn) AttachUnlockMerge(scene, *menus.mainMenu->merge_btn);
   // The leagues after the menus (the rank sits on the footer's tab) and the texts.
@@ -390,6 +403,64 @@ void Game::BuildScene() {
     bot->wave = settings_->GetInt("lane.wave", -1);
     bot->buy = settings_->GetBool("lane.bot", false);
     bot->closeResult = bot->buy && settings_->GetBool("lane.close", true);
+  }
+  BuildOnline();
+}
+
+void Game::BuildOnline() {
+  using Korvel::system::Language::LanguageController;
+  auto text = [](const std::string& key) {
+    auto* lc = LanguageController::Instance();
+    return lc ? lc->GetUiText(key) : key;
+  };
+  auto cups = [] {
+    auto* cm = CurrencyManager::Instance();
+    return cm ? static_cast<std::int64_t>(cm->CountCurrency(static_cast<int>(SpecialData::NameCurrency::Cup)).ToInt())
+              : std::int64_t{0};
+  };
+  auto parts = BuildGameCenter(scene_, options_.contentDir, text, cups);
+  if (!parts.center) return;
+  // Like the other unasked ads, the cross-promotion waits for the end of the tutorial.
+  if (parts.promo)
+    parts.promo->mayShow = [] {
+      auto* t = TutorialManager::Get();
+      return !t || t->tutorials.empty() || t->state >= static_cast<int>(t->tutorials.size()) - 1;
+    };
+  // The cup count is the player's score on the service; each change is sent (the latest wins).
+  // The change event carries what the counter shows, which leaves out cups still flying to it
+  // (and fires again as each piece lands): the score is the count the player owns, sent when
+  // that count changes.
+  if (auto* cm = CurrencyManager::Instance())
+    if (auto* cup = cm->GetCurrency(static_cast<int>(SpecialData::NameCurrency::Cup)))
+      cup->AddAction(engine::Delegate<void(BigDouble)>([cups, sent = std::make_shared<std::optional<std::int64_t>>()](BigDouble) {
+        const std::int64_t owned = std::max<std::int64_t>(0, cups());
+        if (*sent == owned) return;
+        if (auto* gc = GameCenter::instance) {
+          gc->SendScore(owned, GameCenter::ScoreType::score_1);
+          *sent = owned;
+        }
+      }));
+  // The settings page opens the leaderboard and shows the version.
+  auto& ui = SceneUi::Get();
+  if (auto* t = ui.Find("gameCenter_btn"))
+    if (auto* btn = t->gameObject().GetComponent<engine::ui::Button>()) {
+      auto* board = parts.board;
+      btn->onClick.AddListener([board] {
+        if (board) board->Open();
+      });
+    }
+  if (auto* t = ui.Find("version_txt")) {
+    auto* v = t->gameObject().AddComponent<VersionShowe>();
+    v->version_txt = t->gameObject().GetComponent<engine::ui::Text>();
+    v->appVersion = LASHKAR_VERSION_TEXT;
+    v->label = text("gc_version");
+    v->updateLabel = text("gc_update");
+    auto* gc = parts.center;
+    auto board = parts.board;
+    gc->onChanged = [v, board] {
+      v->Refresh();
+      if (board) board->ShowData();
+    };
   }
 }
 
@@ -449,6 +520,9 @@ nlohmann::json Game::Snapshot() const {
     j["exchange"] = {{"shown", page->root && page->root->activeSelf()}, {"offers", offers}};
   }
   j["lane"] = LaneSnapshot();
+  j["ads"] = AdsSnapshot(scene_);
+  if (auto* gc = GameCenter::instance) j["gameCenter"] = gc->Snapshot();
+  if (auto* promo = scene_.FindObjectOfType<AdController>(true)) j["promo"] = promo->Snapshot();
   if (auto* c = GameManager::card.get()) j["cards"] = c->Snapshot();
   if (auto* w = Spiner::Instance.get()) j["wheel"] = w->Snapshot();
   if (auto* d = GameManager::dailyMission.get()) j["missions"] = d->Snapshot();

@@ -15,7 +15,11 @@
 namespace engine::platform {
 class IDevice;
 class Settings;
+class ISecretStore;
 }  // namespace engine::platform
+namespace engine::net {
+class HttpClient;
+}
 class IAnalytics;
 class PlayerData;
 class NakamaController;
@@ -89,6 +93,7 @@ private:
   void BuildScene();
   // The scene again from the documents as they are now (a later server copy arrived).
   void ReloadScene();
+  void BuildOnline();
 
   GameOptions options_;
   std::filesystem::path dataDir_;
@@ -99,6 +104,8 @@ private:
   std::unique_ptr<IAnalytics> analytics_;
   NakamaController* nakama_ = nullptr;  // kept across scene loads, destroyed with the scene
   std::unique_ptr<ServerOpponents> opponents_;
+  std::unique_ptr<engine::platform::ISecretStore> secrets_;
+  std::unique_ptr<engine::net::HttpClient> http_;  // after the scene: gone before it
   engine::render::SdlRenderer* window_ = nullptr;
   std::unique_ptr<engine::render::RenderSystem> render_;
   std::unique_ptr<engine::ui::UISystem> ui_;

@@ -1,7 +1,7 @@
 #pragma once
 // The lane battle's HUD: the pause button and its panel (continue, leave), the wave's progress
-// and enemy counter, the coins collected, the food meter with its maximum-speed marker and the
-// soldier buttons.
+// and enemy counter, the coins collected, the food meter with its maximum-speed marker, the
+// soldier buttons and the two video offers (more food, a faster battle).
 #include <functional>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "game/base/StateBase.h"
 #include "game/base/tools/ObjectPool.h"
 
+class AdsUnit;
 class LevelManager;
 
 class HudController : public StateBase, public ILaneHud {
@@ -35,6 +36,9 @@ public:
   engine::ui::Text* wave_txt = nullptr;
   engine::ui::Image* waveBar_img = nullptr;
   LevelManager* level = nullptr;
+  // The battle's video offers (the level manager arms them at each start).
+  AdsUnit* extraFood_ads = nullptr;
+  AdsUnit* timeUp_ads = nullptr;
 
   void Init() override;
   void Show() override;

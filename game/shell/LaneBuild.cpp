@@ -148,7 +148,7 @@ void PlaySfx(int id) {
 }
 
 // The battle's result on the game's Win and GameOver screens: the doubling offer shows what the
-// video adds and reports a watched video at once.
+// video adds and reports the watched video (the screen stays open while it plays).
 void ShowLaneResult(bool win, const CurrencyManager::CurrencyNeeded& shown, const CurrencyManager::CurrencyNeeded& offer,
                     std::function<void()> doubled, std::function<void(bool)> close) {
   auto* scene = engine::Scene::Current();
@@ -397,6 +397,8 @@ LaneParts BuildLane(engine::Scene& scene, const LaneContent& content, const std:
   parts.hud = LaneScreens::BuildHud(scene);
   parts.hud->level = level;
   level->HUD = parts.hud;
+  level->extraFood_ads = parts.hud->extraFood_ads;
+  level->timeUp_ads = parts.hud->timeUp_ads;
   parts.upgrade = LaneScreens::BuildUpgrade(scene);
   parts.upgrade->SetTimeLine(tl);
   parts.strip = LaneScreens::BuildStrip(scene);
@@ -458,6 +460,7 @@ nlohmann::json LaneSnapshot() {
     nlohmann::json b;
     b["playing"] = GameManager::playing && !GameManager::merge;
     b["paused"] = level->paused();
+    b["heldForVideo"] = level->heldForVideo();
     b["outcome"] = level->lastOutcome;
     b["resultOpen"] = level->resultOpen();
     b["collected"] = level->totalReward.ToString();

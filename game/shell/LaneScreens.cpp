@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Builder.h"
+#include "game/ads/AdsUnit.h"
 #include "game/economy/RewardShower.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/LanguageKeys.h"
@@ -200,6 +201,23 @@ CardSelectShower* BuildSoldierButton(Builder& b, Parent parent) {
   return shower;
 }
 
+// A video offer of the battle: the video mark at the left, what it gives in the middle, the
+// item's icon at the right.
+AdsUnit* VideoOffer(Builder& b, Parent parent, const Place& place, const std::string& icon, const std::string& name) {
+  auto* btn = SpriteButton(b, parent, place, Sprite("hud/big_button_green", "ui/button_green"), name);
+  btn->colors.disabledColor = Color::FromHex("#8a8a8aff");
+  const float w = place.size.x, h = place.size.y;
+  const float side = h * 0.7f;
+  Picture(b, btn, Place::Pixels({h * 0.16f, h * 0.1f, side, side}), Sprite("hud/icon_video", "ui/arrow"), "video_img");
+  Picture(b, btn, Place::Pixels({w - side - h * 0.16f, h * 0.1f, side, side}), Sprite(icon, "ui/circle"), "icon_img");
+  auto* amount = Label(b, btn, Place::Pixels({side + h * 0.3f, h * 0.06f, w - 2 * side - h * 0.6f, h * 0.74f}), "???",
+                       "Shower_txt", {static_cast<int>(h * 0.5f), TextAnchor::MiddleCenter, true, false});
+  auto* unit = btn->gameObject().AddComponent<AdsUnit>();
+  unit->button = btn;
+  unit->Shower_txt = amount;
+  return unit;
+}
+
 }  // namespace
 
 HudController* LaneScreens::BuildHud(engine::Scene& scene) {
@@ -249,6 +267,11 @@ HudController* LaneScreens::BuildHud(engine::Scene& scene) {
     ani->AddState("Run", PulseClip("Run", 0.15f, 0.6f));
   }
   hud->speedMax_img = fast;
+
+  // The battle's two video offers, on the grass between the lane and the food meter: a faster
+  // battle at the left, more food at the right, over the meter's food end.
+  hud->timeUp_ads = VideoOffer(b, hud->root, Box(40, 1370, 330, 96), "hud/speed_max", "TimeUp_Video");
+  hud->extraFood_ads = VideoOffer(b, hud->root, Box(710, 1370, 330, 96), "hud/icon_food", "ExtraFood_Video");
 
   // The soldier buttons, the first at the right.
   GameObject* row = b.Object(hud->root, "showers", Box(40, 1584, 1000, 300));

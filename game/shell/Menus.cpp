@@ -144,7 +144,7 @@ SettingPage* BuildSettingPage(Builder& b, Parent canvas) {
   }
   page->root = b.Object(obj, "root", Place::Fill());
   Backdrop(b, page->root);
-  auto* panel = b.Panel(page->root, Place::Center({880, 1060}), {}, "Panel");
+  auto* panel = b.Panel(page->root, Place::Center({880, 1300}), {}, "Panel");
   auto* title = b.Label(panel, Place::At({0.5f, 0}, {760, 110}, {0, 40}), Text(Default::Setting), 68,
                         TextAnchor::MiddleCenter, "title_txt");
   title->bold = true;
@@ -162,6 +162,11 @@ SettingPage* BuildSettingPage(Builder& b, Parent canvas) {
                               SceneUi::SpriteOr("hud/button_blue", "ui/button_blue"), "tel_btn");
   page->eitaa_btn = LabelButton(b, panel, Text(Default::Ieita), Place::At({0.5f, 0}, {600, 130}, {0, 660}),
                                 SceneUi::SpriteOr("hud/button_orange", "ui/button_orange"), "eitaa_btn");
+  // The game-center leaderboard and the version text (wired by the game when the service is on).
+  LabelButton(b, panel, "جدول امتیازها", Place::At({0.5f, 0}, {600, 130}, {0, 820}),
+              SceneUi::SpriteOr("hud/button_green", "ui/button_green"), "gameCenter_btn");
+  auto* version = b.Label(panel, Place::At({0.5f, 0}, {760, 60}, {0, 970}), "", 34, TextAnchor::MiddleCenter, "version_txt");
+  version->rtl = true;
   page->back_btn = LabelButton(b, panel, "بازگشت", Place::At({0.5f, 1}, {420, 130}, {0, -50}),
                                SceneUi::SpriteOr("hud/button_gray", "ui/button_gray"), "back_btn");
   page->root->SetActive(false);
@@ -215,8 +220,8 @@ Screen* BuildResult(Builder& b, Parent canvas, const std::string& name, const st
 
   // The doubling offer: "X2" with the video mark; the amount it adds under it.
   engine::ui::Button* offerBtn = SpriteButton(b, panel, Place::At({0.5f, 0}, {420, 130}, {0, 770}),
-                                              SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), "ad");
-  auto* offer = offerBtn->gameObject().AddComponent<ResultOffer>();
+                                              SceneUi::SpriteOr("hud/big_button_green", "ui/button_green"), name + "_X2");
+  auto* offer = offerBtn->gameObject().AddComponent<AdsUnit>();
   offer->button = offerBtn;
   offer->reward.type = static_cast<int>(SpecialData::NameCurrency::Coin);
   // The video mark: the artist's icon, or a play arrow on a dark screen.

@@ -357,7 +357,7 @@ Korvel::Controller::Rate::Rate* BuildRate(Builder& b, Parent popups) {
 // Keeps the two buttons' dots up to date (a claim waits).
 class RewardButtons : public engine::Cloneable<RewardButtons> {
 public:
-  // Refs: either controller may go before the buttons do (read as null then, never freed).
+  // Either controller may go before the buttons; a gone one reads as null.
   engine::Ref<DailyMission> missions;
   engine::Ref<Achievement> achievements;
   GameObject* missionDot = nullptr;

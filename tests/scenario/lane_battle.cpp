@@ -32,7 +32,8 @@ std::vector<std::string> Progressions(const RecordingAnalytics& rec, IAnalytics:
 }
 
 struct LaneBattle : ::testing::Test {
-  LaneRun run;
+  // The house network's videos play to their end and close by themselves.
+  LaneRun run{{"--set", "ads.answer=watched"}};
   RecordingAnalytics rec;
   LaneBattle() { Analytics::SetInstance(&rec); }
   ~LaneBattle() override { Analytics::SetInstance(nullptr); }
@@ -161,7 +162,11 @@ TEST_F(LaneBattle, TheDoublingVideoPaysExactlyTwiceWhatTheScreenShowed) {
   // The offer tells what the video adds: the same again.
   EXPECT_EQ(run.win().ad->reward.count, shown);
   EXPECT_EQ(run.win().ad->Shower_txt->text, std::to_string(shown.ToInt()));
+  const BigDouble before = run.Wallet();
   run.Tap(run.win().ad->button);
+  EXPECT_EQ(run.Wallet(), before) << "nothing before the video has played";
+  run.Advance(8);
+  EXPECT_TRUE(run.win().root->activeSelf()) << "the screen waits for the video";
   EXPECT_EQ(run.win().reward[0]->count_Txt->text, (shown * BigDouble(2)).FormatCashInt());
   // Paid when the video was watched, not at the close.
   EXPECT_EQ(run.Wallet(), BigDouble(300) + shown * BigDouble(2));
@@ -179,6 +184,7 @@ TEST_F(LaneBattle, ALostBattlesVideoShowsAndPaysTheDoubleLine) {
   run.Advance(0.6);
   ASSERT_TRUE(run.gameOver().root->activeSelf());
   run.Tap(run.gameOver().ad->button);
+  run.Advance(8);
   EXPECT_EQ(run.gameOver().reward[0]->count_Txt->text, "18");
   EXPECT_EQ(run.Wallet(), BigDouble(318));
 }

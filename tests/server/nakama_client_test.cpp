@@ -260,6 +260,49 @@ TEST(HttpTransport, MalformedRepliesAreErrorsNotCrashes) {
   }
 }
 
+// Two calls go out with a token the server has voided; the second one's refusal comes back only
+// after the first one's sign-in and retry. The second call must use the token that sign-in
+// brought, not sign in once more.
+TEST(HttpTransport, ARefusalThatComesBackAfterAnotherCallsSignInUsesItsToken) {
+  const std::string oldToken = "eyJhbGciOiJIUzI1NiJ9.eyJ1aWQiOiJ1c2VyLTEiLCJ1c24iOiJuYW1lIiwiZXhwIjo5OTk5OTk5OTk5fQ.b2xk";
+  const std::string newToken = "eyJhbGciOiJIUzI1NiJ9.eyJ1aWQiOiJ1c2VyLTEiLCJ1c24iOiJuYW1lIiwiZXhwIjo5OTk5OTk5OTk5fQ.bmV3";
+  std::mutex m;
+  std::condition_variable cv;
+  int signIns = 0, refused = 0;
+  bool freshSeen = false;
+  StubServer stub([&](const httplib::Request& req, httplib::Response& res) {
+    std::unique_lock lock(m);
+    if (req.path == "/v2/account/authenticate/device") {
+      // The first sign-in hands out the old token; every later one the new.
+      res.set_content(json{{"token", signIns++ == 0 ? oldToken : newToken}}.dump(), "application/json");
+      return;
+    }
+    if (req.get_header_value("Authorization") == "Bearer " + newToken) {
+      freshSeen = true;
+      cv.notify_all();
+      res.set_content(R"({"user":{"id":"user-1","username":"name"}})", "application/json");
+      return;
+    }
+    // The old token: the first refusal at once, the next one held until a call with the new token
+    // has come in (the client has taken the first sign-in's answer by then).
+    if (refused++ > 0) cv.wait_for(lock, std::chrono::seconds(10), [&] { return freshSeen; });
+    res.status = 401;
+    res.set_content(R"({"code":16,"message":"Auth token invalid"})", "application/json");
+  });
+  engine::Dispatcher main;
+  HttpClient http(main);
+  NakamaClient client(http, ConfigFor(stub.port()));
+  ASSERT_TRUE(Wait(main, client.AuthenticateDevice("client-device-0008")).ok());
+  auto first = client.GetAccount();
+  auto second = client.GetAccount();
+  EXPECT_TRUE(Wait(main, std::move(first)).ok());
+  EXPECT_TRUE(Wait(main, std::move(second)).ok());
+  std::lock_guard lock(m);
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(signIns, 2) << "the first sign-in and one more for both refused calls";
+  EXPECT_EQ(client.session()->token, newToken);
+}
+
 // A call refused for a token that a sign-in has replaced since it was sent (its 401 was slow to
 // come back) goes again with the new token; it does not sign in once more.
 TEST(HttpTransport, ALateRefusalOfAReplacedTokenSendsAgainWithoutASecondSignIn) {

@@ -192,7 +192,8 @@ protected:
     const std::string port = std::to_string(FreePort());
     game = std::make_unique<Process>(
         std::vector<std::string>{LASHKAR_BINARY_DIR "/apps/lashkar", "--data-dir", data.str(), "--set", "server.port=" + port,
-                                 "--set", "gameCenter.baseUrl=http://127.0.0.1:" + port + "/gamecenter"},
+                                 "--set", "gameCenter.enabled=true", "--set",
+                                 "gameCenter.baseUrl=http://127.0.0.1:" + port + "/gamecenter"},
         logFile, env);
     ASSERT_TRUE(game->started());
     auto found = x->FindWindow(game->pid(), "Lashkar", kPatience);

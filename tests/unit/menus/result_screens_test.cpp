@@ -19,7 +19,9 @@ Needed Of(NameCurrency c, BigDouble count) { return Needed{static_cast<int>(c), 
 
 struct ResultScreensTest : ::testing::Test {
   TempDir dir;
-  MenuGame run{dir.path()};
+  // The screens themselves, with no ad network: the offer pays at once (the video path is tested
+  // with the ads).
+  MenuGame run{dir.path(), {"--set", "ads.house=false"}};
   Win& win() { return *run.scene().FindObjectOfType<Win>(true); }
   GameOver& lose() { return *run.scene().FindObjectOfType<GameOver>(true); }
 
