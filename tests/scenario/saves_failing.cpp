@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "GameFixture.h"
+#include "SavedStore.h"
 #include "TempDir.h"
 #include "engine/platform/PrefsStore.h"
 #include "game/economy/CurrencyManager.h"
@@ -113,6 +114,34 @@ TEST(SavingOnAFullDisk, AQuitWhileStillFullLeavesTheLastSavedFrameWhole) {
   PrefsStore::TestFaults().commit = 0;
   GameRun again(dir.path());
   EXPECT_EQ(Coins(), coins);  // the last saved frame, whole
+  EXPECT_EQ(Army(), army);
+}
+
+TEST(SavingOnAFullDisk, AFocusLossTriesAtOnceWithoutWaitingForTheNextRetry) {
+  TempDir dir;
+  Injected faults;
+  double coins = 0;
+  int army = 0;
+  PlayAFirstSession(dir.path(), &coins, &army);
+  auto run = std::make_unique<GameRun>(dir.path());
+  run->Advance(0.1);
+  PrefsStore::TestFaults().commit = SQLITE_FULL;
+  Earn(400);
+  run->Advance(1.0 / 60);
+  ASSERT_TRUE(Saves(*run)["failing"].get<bool>());
+  PrefsStore::TestFaults().commit = 0;
+  run->Advance(PlayerData::kRetryEvery / 3);
+  ASSERT_TRUE(Saves(*run)["failing"].get<bool>());  // the retry is not due yet
+  run->scene().input.Queue({engine::InputEvent::Kind::Focus, {}, "", false});
+  run->Advance(1.0 / 60);
+  EXPECT_FALSE(Saves(*run)["failing"].get<bool>());
+  EXPECT_FALSE(Saves(*run)["pending"].get<bool>());
+  coins = Coins();
+  // Killed right after the focus loss: the coins are on disk.
+  CopyStoreAsKilled(dir.path(), dir.path() / "killed");
+  run.reset();
+  GameRun killed(dir.path() / "killed");
+  EXPECT_EQ(Coins(), coins);
   EXPECT_EQ(Army(), army);
 }
 
