@@ -68,17 +68,19 @@ PrefsStore::Faults& PrefsStore::TestFaults() {
 
 PrefsStore::~PrefsStore() { Close(); }
 
-void PrefsStore::Close() {
-  if (stmts_) {
-    for (sqlite3_stmt* s : {stmts_->put, stmts_->get, stmts_->has, stmts_->del, stmts_->delAll, stmts_->row, stmts_->keys})
+void PrefsStore::Release(sqlite3*& db, std::unique_ptr<Stmts>& stmts) {
+  if (stmts) {
+    for (sqlite3_stmt* s : {stmts->put, stmts->get, stmts->has, stmts->del, stmts->delAll, stmts->row, stmts->keys})
       sqlite3_finalize(s);
-    stmts_.reset();
+    stmts.reset();
   }
-  if (db_) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+  if (db) {
+    sqlite3_close_v2(db);
+    db = nullptr;
   }
 }
+
+void PrefsStore::Close() { Release(db_, stmts_); }
 
 bool PrefsStore::Setup(const std::string& location, bool existed, std::string* error, bool* unusable) {
   *unusable = false;
@@ -287,25 +289,26 @@ bool PrefsStore::CopyRowsOf(const std::filesystem::path& file, std::string* erro
 bool PrefsStore::Reopen() {
   if (persistent_) return true;
   if (!readOnly_) return false;
+  // A file that vanished meanwhile is not recreated: it would hold only this run's writes.
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) {
+    lastError_ = "the file is gone";
+    return false;
+  }
   // Set the copy aside: Setup builds on this object, so the commit hook keeps pointing here.
   sqlite3* copy = db_;
   std::unique_ptr<Stmts> copyStmts = std::move(stmts_);
   db_ = nullptr;
   std::string error;
   bool unusable = false;
-  std::error_code ec;
-  if (Setup(file_.string(), std::filesystem::exists(file_, ec), &error, &unusable)) {
-    std::swap(db_, copy);
-    std::swap(stmts_, copyStmts);
-    Close();
-    db_ = copy;
-    stmts_ = std::move(copyStmts);
+  if (Setup(file_.string(), true, &error, &unusable)) {
+    Release(copy, copyStmts);
     persistent_ = true;
     readOnly_ = false;
     log::Info("prefs: " + file_.string() + " opens for writing again");
     return true;
   }
-  // Damaged in the meantime: it stays as it is and the copy goes on standing in for it.
+  // Still out of reach (or damaged meanwhile): the file stays as it is and the copy stands in.
   db_ = copy;
   stmts_ = std::move(copyStmts);
   lastError_ = error;

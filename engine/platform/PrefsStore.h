@@ -117,6 +117,7 @@ private:
 
   PrefsStore() = default;
   bool Setup(const std::string& location, bool existed, std::string* error, bool* unusable);
+  static void Release(sqlite3*& db, std::unique_ptr<Stmts>& stmts);
   void Close();
   bool Put(std::string_view key, Type type, std::string_view text, std::int64_t integer, double real);
   bool Exec(const char* sql);
