@@ -198,6 +198,7 @@ struct PlayerData::Impl {
   std::function<int()> gems;
   std::uint64_t commits = 0;
   double lastCheckpoint = 0;
+  double lastTry = 0;
   bool committedSinceCheckpoint = false;
   bool failing = false;
   std::set<std::string, std::less<>> declared;
@@ -220,6 +221,12 @@ PlayerData::PlayerData(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 std::unique_ptr<PlayerData> PlayerData::Open(const std::filesystem::path& dataDir) {
   auto impl = std::make_unique<Impl>();
   impl->store = PrefsStore::OpenInDataDir(dataDir);
+  PrefsStore& store = *impl->store;
+  if (!store.persistent()) {
+    impl->failing = true;
+    engine::log::Error("saves: progress cannot be saved to " + store.file().string() + " (" + store.lastError() + ")" +
+                       (store.reopenable() ? "; the writes wait until it opens" : ""));
+  }
   return std::unique_ptr<PlayerData>(new PlayerData(std::move(impl)));
 }
 
@@ -444,7 +451,16 @@ bool PlayerData::pending() const {
   return false;
 }
 
+bool PlayerData::savingFails() const { return impl_->failing; }
+
 void PlayerData::Commit() {
+  if (impl_->store->reopenable()) impl_->store->Reopen();
+  Stage();
+  WritePending();
+}
+
+// The values that are gathered once per frame join the frame's writes.
+void PlayerData::Stage() {
   if (impl_->params->dirty()) impl_->params->Save(GemCount());
   // A changed document is serialised once per frame, however many entries changed.
   for (auto& [name, d] : impl_->docs) {
@@ -463,21 +479,36 @@ void PlayerData::Commit() {
     copy.pending = true;
     WriteCloudCopy(name);
   }
-  if (impl_->pending.empty()) return;
+}
+
+void PlayerData::WritePending() {
+  if (impl_->pending.empty()) {
+    // Nothing to write proves nothing; a store that is not the file still cannot save.
+    if (impl_->failing && impl_->store->persistent()) impl_->failing = false;
+    return;
+  }
   const std::uint64_t n = impl_->commits + 1;
   if (beforeCommit) beforeCommit(n);
   std::vector<PrefsStore::Write> writes;
   writes.reserve(impl_->pending.size());
   for (auto& [key, w] : impl_->pending) writes.push_back(w);
-  if (!impl_->store->WriteAll(writes)) {
+  // A batch that fails leaves the store as it was; every write stays pending for the next try.
+  PrefsStore& store = *impl_->store;
+  const bool wrote = store.WriteAll(writes);
+  // A store in memory by request (tests) saves; one standing in for an unreachable file does not.
+  const bool saved = wrote && (store.persistent() || store.file().empty());
+  if (!saved) {
     if (!impl_->failing)
-      engine::log::Error("saves: " + std::to_string(writes.size()) +
-                         " values could not be written to the device; they are tried again with the next frame's");
+      engine::log::Error("saves: " + std::to_string(writes.size()) + " values could not be written to " +
+                         store.file().string() + " (" + store.lastError() +
+                         "); they stay pending and are written at the next try");
     impl_->failing = true;
-    return;
+    // Written to memory (the file could not be created): they live this run only.
+    if (!wrote) return;
+  } else if (impl_->failing) {
+    engine::log::Info("saves: the device store takes writes again");
+    impl_->failing = false;
   }
-  if (impl_->failing) engine::log::Info("saves: the device store takes writes again");
-  impl_->failing = false;
   impl_->pending.clear();
   impl_->commits = n;
   impl_->committedSinceCheckpoint = true;
@@ -485,7 +516,13 @@ void PlayerData::Commit() {
 }
 
 void PlayerData::EndFrame(double playSeconds) {
-  Commit();
+  Stage();
+  // While saving fails, the store is tried every few seconds, not every frame.
+  if (!impl_->failing || playSeconds - impl_->lastTry >= kRetryEvery) {
+    impl_->lastTry = playSeconds;
+    if (impl_->failing && impl_->store->reopenable()) impl_->store->Reopen();
+    WritePending();
+  }
   if (impl_->committedSinceCheckpoint && playSeconds - impl_->lastCheckpoint >= kCheckpointEvery) {
     Checkpoint();
     impl_->lastCheckpoint = playSeconds;

@@ -9,6 +9,9 @@
 //    of the frame (at once on quit, on focus loss and before an upload), so values that belong
 //    together (a currency's two texts, a purchase's price and army, a claim's whole reward) land
 //    together or not at all; the write-ahead log is checkpointed every few seconds of play;
+//  - a store that cannot be written (disk full, a file that would not open for writing): the
+//    writes stay pending, reads see them, and they are tried again every kRetryEvery seconds of
+//    play and at once on quit and focus loss; savingFails() tells the game to warn the player;
 //  - no silent loss: a stored value that cannot be read (another type, NULL, not a number, not
 //    JSON) is copied aside under "<name>.unreadable" with a log line before the default applies.
 // Owned by Game, reached through GameServices::Get().player. Main thread only.
@@ -135,6 +138,9 @@ public:
   void Checkpoint();
   bool pending() const;
   static constexpr double kCheckpointEvery = 5.0;
+  // Progress cannot be saved right now: the last try failed, or the store is not the file.
+  bool savingFails() const;
+  static constexpr double kRetryEvery = 3.0;
   // Frames committed so far, and the SQLite transactions behind them (the store's own count).
   std::uint64_t commits() const;
   std::uint64_t sqliteCommits() const;
@@ -202,6 +208,8 @@ public:
 private:
   struct Impl;
   explicit PlayerData(std::unique_ptr<Impl> impl);
+  void Stage();
+  void WritePending();
   template <class T>
   std::optional<T> FromDocument(const SaveKey<T>& key, const std::string& name);
   template <class T>

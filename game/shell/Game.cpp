@@ -55,6 +55,7 @@
 #include "game/online/GameCenterUi.h"
 #include "game/online/PlayerData.h"
 #include "game/online/Rate.h"
+#include "game/presentation/SaveNotice.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
@@ -405,6 +406,13 @@ void Game::BuildScene() {
     bot->closeResult = bot->buy && settings_->GetBool("lane.close", true);
   }
   BuildOnline();
+  if (auto& layers = SceneUi::Get(); layers.popups) {
+    auto* lc = Korvel::system::Language::LanguageController::Instance();
+    const std::string key = std::string(SaveNotice::kTextKey).substr(3);
+    engine::ui::Builder b = layers.builder(scene);
+    PlayerData* player = player_.get();
+    SaveNotice::Create(b, layers.popups, lc ? lc->GetUiText(key) : key, [player] { return player->savingFails(); });
+  }
 }
 
 void Game::BuildOnline() {
@@ -466,8 +474,12 @@ void Game::BuildOnline() {
 
 void Game::Frame(float dt) {
   scene_.Frame(dt);
+  if (!player_) return;
+  // Focus loss writes everything pending now, even while failed saves wait for their next try.
+  for (bool focus : scene_.input.focusChanges())
+    if (!focus) player_->Commit();
   // A frame's writes land together: a purchase's price with its soldier, a claim's whole reward.
-  if (player_) player_->EndFrame(scene_.time.unscaledTime);
+  player_->EndFrame(scene_.time.unscaledTime);
   // Between battles: a fight in progress finishes on what it started with.
   if (nakama_ && !GameManager::playing && nakama_->TakeReloadRequest()) ReloadScene();
 }
@@ -502,6 +514,13 @@ nlohmann::json Game::Snapshot() const {
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
+  if (player_) {
+    auto* notice = scene_.FindObjectOfType<SaveNotice>(true);
+    j["saves"] = {{"failing", player_->savingFails()},
+                  {"pending", player_->pending()},
+                  {"noticeShown", notice && notice->shown()},
+                  {"told", notice ? notice->told() : 0}};
+  }
   if (auto* m = MergeManager::Instance.get()) j["mergeArena"] = m->Snapshot();
   // Feature locks, by the button they keep closed: open or not, the caption on the lock, the new-feature mark.
   nlohmann::json locks = nlohmann::json::object();
