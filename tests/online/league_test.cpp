@@ -212,6 +212,23 @@ TEST_F(Leagues, ANameFromTheCommandLineGoesThroughThePromptsChecksAndTheServer) 
   }
 }
 
+// Cups still flying to their counter are the player's already: the league (its rank, its score,
+// the profile others read) takes the owned count whenever the counter moves, never the figure
+// the counter shows part-way.
+TEST(LeagueCups, ACupRewardStillInFlightCountsWhole) {
+  TempDir dir;
+  GameRun run(dir.path());
+  Play(run, 0.1);
+  auto* cm = CurrencyManager::Instance();
+  const int cupType = static_cast<int>(SpecialData::NameCurrency::Cup);
+  cm->AddCurrencyHeld({cupType, BigDouble(40)}, "", "");
+  cm->Land(cupType, BigDouble(10));  // the first of four pieces reaches the counter
+  Play(run, 0.1);
+  ASSERT_EQ(cm->ShownCount(cupType).ToInt(), 10) << "the counter is part-way";
+  EXPECT_EQ(League().cup, 40);
+  EXPECT_EQ(PlayerProfile::Current().cup, 40);
+}
+
 // The league screen brings the player's row into view wherever it stands in the ladder: in the
 // middle of the made-up ladder, and at its top (the league's last cup is rank 1: nobody above).
 TEST(LeagueScreen, ScrollsThePlayersRowIntoTheMiddleOfTheView) {
