@@ -73,6 +73,7 @@ private:
   Json value_ = Json::object();
   bool loaded_ = false;
   bool written_ = false;
+  bool whole_ = false;    // written whole (Replace), not entry by entry
   bool changed_ = false;  // since the last flush to the cache
 };
 
@@ -149,14 +150,47 @@ public:
   std::function<void(std::uint64_t)> afterCommit;
 
   // ---- upload (the game server connection uses these) ----
-  // Documents changed since their last upload.
+  // Every changed document is also kept whole on the device ("Cloud_<name>": its value, the
+  // server revision it descends from, whether it waits for upload), in the frame's transaction:
+  // what a kill, a quit or a failed upload leaves unsent goes out from the next start on.
+  // Documents changed since their last upload (this run's and those left by earlier runs).
   std::vector<std::string> DocumentsToUpload() const;
-  // Commits at once, then the records of those documents, ready to send.
+  // Commits at once, then the records of those documents, ready to send: each carries the
+  // revision the upload gives it (one more than the device's copy descends from).
   std::vector<StorageRecord> BeforeUpload();
-  // These documents reached the server: they leave the list until they change again.
+  // These records reached the server: their documents take the revision sent, and leave the
+  // list unless they changed while the upload ran.
+  void Uploaded(const std::vector<StorageRecord>& sent);
+  // The same for the records of these documents as they wait now.
   void Uploaded(const std::vector<std::string>& names);
   // The document cache the connection fills from the server.
   Storage& cache();
+
+  // ---- the server's copies (the game server connection uses these) ----
+  // A storage object of the player as the server holds it: its key and its value text
+  // ({"value": ..., "revision": n, "writer": mark}).
+  struct FetchedDocument {
+    std::string key;
+    std::string text;
+  };
+  // The player's documents arrived from the server. Each document keeps the copy ChooseCopy
+  // picks (DocumentRevision.h); the cache holds the kept copies, the device copies of their
+  // values follow a server copy that won, and unsent changes a server copy replaced are kept
+  // aside (logged). Returns the documents the running game had read that now hold another value
+  // (the game must read them again).
+  std::vector<std::string> AdoptFetched(const std::vector<FetchedDocument>& docs);
+  // The player's documents were fetched in this run, or the server said the account is new:
+  // until then nothing is uploaded, so a document the game started without never replaces the
+  // server's.
+  bool cloudFetched() const;
+  void MarkCloudFetched();
+  // This install's mark on its uploads, made and kept at its first use.
+  const std::string& CloudWriter();
+  // The server revision the device's copy of a document descends from; 0 without a copy.
+  std::int64_t CloudRevision(std::string_view document) const;
+  // Every document is read anew from the cache at its next use, changed ones too (the scene is
+  // built again): call after Commit.
+  void ForgetDocuments();
 
   // ---- rows by their stored names, for checks from outside (tests): no table, no document ----
   // Reads see what a restart would read now plus this frame's writes; a row of another type reads
@@ -180,5 +214,8 @@ private:
   std::optional<T> FromDocument(const SaveKey<T>& key, const std::string& name);
   template <class T>
   std::optional<T> FromDevice(const SaveKey<T>& key, const std::string& name);
+  void LoadCloudCopies();
+  void WriteCloudCopy(const std::string& name);
+  void SyncDeviceCopies(const std::string& document, const Json& value);
   std::unique_ptr<Impl> impl_;
 };

@@ -24,6 +24,7 @@ const std::vector<SaveKeyInfo>& AllSaveKeys() {
       InfoOf(SoldierSeen),      InfoOf(ArenaShown),       InfoOf(ArenaLockRule), InfoOf(PriceVariant),
       InfoOf(OpponentsMade),    InfoOf(Gas),              InfoOf(Sound),         InfoOf(TimerStart),
       InfoOf(TutorialStep),     InfoOf(SavedNumber),      InfoOf(ParamList),     InfoOf(Unreadable),
+      InfoOf(UserName),         InfoOf(UserNameOnServer), InfoOf(CloudCopy),     InfoOf(CloudWriter),
       InfoOf(AdUses),           InfoOf(AdDay),            InfoOf(PromoClick),    InfoOf(PromoClickName),
       InfoOf(GameCenterTokenOld),
       InfoOf(LaneEra),          InfoOf(LaneStage),        InfoOf(LaneWave),      InfoOf(LaneEndWave),

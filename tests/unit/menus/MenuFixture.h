@@ -40,7 +40,8 @@ public:
     }
     GameOptions o;
     o.dataDir = dataDir_;
-    o.args = args_;
+    o.args = {"--set", "server.online=false"};  // no game server this test did not start
+    o.args.insert(o.args.end(), args_.begin(), args_.end());
     o.contentDir = LASHKAR_SOURCE_DIR "/content";
     o.assetDir = LASHKAR_BINARY_DIR;
     o.device = std::make_shared<engine::platform::DesktopDevice>(launcher);

@@ -121,9 +121,10 @@ TEST_F(MenuBarsTest, HeaderPanelsAndTitleFollowTheState) {
     EXPECT_EQ(menu().footer->activeSelf(), c.footer);
     EXPECT_EQ(menu().title_txt->text, c.title ? c.title : "x");
   }
-  // States the menu does not handle leave everything as it was.
+  // States the menu does not handle leave everything as it was (the league screen titles the
+  // header itself: its own test).
   GameManager::SetState(State::MainMenu);
-  GameManager::SetState(State::LeaderBord);
+  GameManager::SetState(State::Selecenemy_Merge);
   EXPECT_TRUE(menu().main->activeSelf());
   EXPECT_EQ(menu().title_txt->text, "نبرد");
 }
