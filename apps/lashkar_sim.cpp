@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "game/base/Content.h"
 #include "game/merge/MergeBattleRun.h"
+#include "game/online/NakamaController.h"
 #include "game/shell/Game.h"
 #include "game/shell/LaneBalance.h"
 #include "game/shell/ScriptedInput.h"
@@ -38,7 +39,9 @@ void Usage() {
                "  checks of the saves:\n"
                "                   [--commit-log FILE]       appends the number of every commit made\n"
                "                   [--kill-at-commit N]      dies (SIGKILL) just before commit N is made\n"
-               "                   [--quit-after-commit N]   quits the normal way once commit N is made\n");
+               "                   [--quit-after-commit N]   quits the normal way once commit N is made\n"
+               "                   [--kill-at-seconds S]     dies (SIGKILL) when S simulated seconds have run\n"
+               "  with a game server: [--network-wait S]    waits up to S s before each frame for its answers (10)\n");
 }
 
 bool WriteJson(const std::string& path, const nlohmann::json& j) {
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
   std::string inputFile, stateFile, screenshotFile, commitLog, battleFile;
   bool realtime = false;  // frames at the pace of the clock on the wall (a run to watch or to kill)
   std::uint64_t killAt = 0, quitAfter = 0;
+  double killAtSeconds = -1;
+  double networkWait = 10;
   bool laneBalance = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -154,6 +159,25 @@ int main(int argc, char** argv) {
     else if (a == "--lane-balance") laneBalance = true;
     else if (a == "--commit-log") commitLog = value();
     else if (a == "--kill-at-commit") count(&killAt);
+    else if (a == "--network-wait") {
+      const std::string v = value();
+      char* end = nullptr;
+      networkWait = std::strtod(v.c_str(), &end);
+      if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(networkWait) || networkWait < 0 || networkWait > 600) {
+        std::fprintf(stderr, "lashkar-sim: --network-wait needs a number of seconds from 0 to 600, not \"%s\"\n", v.c_str());
+        return 2;
+      }
+    } else if (a == "--kill-at-seconds") {
+      const std::string v = value();
+      char* end = nullptr;
+      killAtSeconds = std::strtod(v.c_str(), &end);
+      if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(killAtSeconds) || killAtSeconds < 0 ||
+          killAtSeconds > kMaxSeconds) {
+        std::fprintf(stderr, "lashkar-sim: --kill-at-seconds needs a number from 0 to %.0f, not \"%s\"\n", kMaxSeconds,
+                     v.c_str());
+        return 2;
+      }
+    }
     else if (a == "--quit-after-commit") count(&quitAfter);
     else if (a == "--help" || a == "-h") {
       Usage();
@@ -210,7 +234,12 @@ int main(int argc, char** argv) {
   const long long frames = static_cast<long long>(seconds * 60.0 + 0.5);
   const auto started = std::chrono::steady_clock::now();
   for (long long f = 0; f < frames && !game.quitRequested() && !stop; ++f) {
+    // A kill at a moment of play: nothing after this frame reaches the disk or the server.
+    if (killAtSeconds >= 0 && game.scene().time.unscaledTime >= killAtSeconds) raise(SIGKILL);
     script.Feed(game.scene().input, game.scene().time.unscaledTime);
+    // The server's answers land at the same moment of play however fast the frames run.
+    if (auto* n = game.nakama(); n && networkWait > 0)
+      n->WaitForReplies(std::chrono::milliseconds(static_cast<long long>(networkWait * 1000)));
     game.Frame(frame);
     if (realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(static_cast<double>(f + 1) * frame));
   }

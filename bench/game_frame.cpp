@@ -25,7 +25,7 @@ public:
     dir_ = tmpl;
     GameOptions o;
     o.dataDir = dir_;
-    o.args = {"--set", "tutorial.skip=true"};
+    o.args = {"--set", "tutorial.skip=true", "--set", "server.online=false"};
     game_ = std::make_unique<Game>(o);
     if (!game_->Boot()) game_.reset();
     // The first frames show the board and let its openings settle.

@@ -31,7 +31,9 @@ struct PurchaseWorld {
     o.dataDir = dir / "player";
     o.contentDir = LASHKAR_SOURCE_DIR "/content";
     o.assetDir = LASHKAR_BINARY_DIR;
-    o.args = {"--set", "tutorial.skip=true", "--set", "showLog=false", "--set", "gameCenter.enabled=false"};
+    // Measured offline: a game server would add its own round trips.
+    o.args = {"--set", "tutorial.skip=true", "--set", "showLog=false", "--set", "server.online=false", "--set",
+              "gameCenter.enabled=false"};
     game = std::make_unique<Game>(o);
     if (!game->Boot()) std::abort();
     for (int i = 0; i < 10; ++i) game->Frame(1.f / 60.f);

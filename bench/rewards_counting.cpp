@@ -26,7 +26,7 @@ struct Booted {
     o.dataDir = dir;
     o.contentDir = LASHKAR_SOURCE_DIR "/content";
     o.assetDir = LASHKAR_BINARY_DIR;
-    o.args = {"--set", "tutorial.skip=true"};
+    o.args = {"--set", "tutorial.skip=true", "--set", "server.online=false"};
     game = std::make_unique<Game>(o);
     game->Boot();
     game->Frame(1.f / 60.f);

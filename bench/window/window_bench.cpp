@@ -153,7 +153,7 @@ void PlaceBoard(MergeManager& m) {
 
 int main(int argc, char** argv) {
   GameOptions options;
-  options.args = {"--set", "tutorial.skip=true"};
+  options.args = {"--set", "tutorial.skip=true", "--set", "server.online=false"};
   int battle = 0;
   bool mortal = false;
   double seconds = 10, warmup = 3;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -60,22 +61,33 @@ bool MoveAside(const std::filesystem::path& file, std::filesystem::path* to, std
 
 }  // namespace
 
+PrefsStore::Faults& PrefsStore::TestFaults() {
+  static Faults faults;
+  return faults;
+}
+
 PrefsStore::~PrefsStore() { Close(); }
 
-void PrefsStore::Close() {
-  if (stmts_) {
-    for (sqlite3_stmt* s : {stmts_->put, stmts_->get, stmts_->has, stmts_->del, stmts_->delAll, stmts_->row, stmts_->keys})
+void PrefsStore::Release(sqlite3*& db, std::unique_ptr<Stmts>& stmts) {
+  if (stmts) {
+    for (sqlite3_stmt* s : {stmts->put, stmts->get, stmts->has, stmts->del, stmts->delAll, stmts->row, stmts->keys})
       sqlite3_finalize(s);
-    stmts_.reset();
+    stmts.reset();
   }
-  if (db_) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+  if (db) {
+    sqlite3_close_v2(db);
+    db = nullptr;
   }
 }
 
+void PrefsStore::Close() { Release(db_, stmts_); }
+
 bool PrefsStore::Setup(const std::string& location, bool existed, std::string* error, bool* unusable) {
   *unusable = false;
+  if (const int injected = TestFaults().openReadWrite; injected != 0 && location != ":memory:") {
+    *error = sqlite3_errstr(injected);
+    return false;
+  }
   int rc = sqlite3_open_v2(location.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int code) {
     *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
@@ -176,14 +188,23 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenInMemory() {
 
 std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& file) {
   std::unique_ptr<PrefsStore> store(new PrefsStore());
+  store->file_ = file;
   std::string error;
   bool unusable = false;
   std::error_code ec;
   const bool existed = std::filesystem::exists(file, ec);
-  if (store->Setup(file.string(), existed, &error, &unusable)) {
-    store->persistent_ = true;
-    return store;
+  // A full disk or a lock held for a moment often clears within a blink.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (store->Setup(file.string(), existed, &error, &unusable)) {
+      store->persistent_ = true;
+      return store;
+    }
+    // A missing folder will not appear by waiting.
+    if (unusable || attempt == kAttempts || !std::filesystem::is_directory(file.parent_path(), ec)) break;
+    std::this_thread::sleep_for(TestFaults().retryPause);
   }
+  store->lastError_ = error;
   if (unusable) {
     std::filesystem::path aside;
     std::string moveError;
@@ -200,17 +221,113 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& fi
     } else {
       error += "; could not move it aside: " + moveError;
     }
+    store->lastError_ = error;
+  } else if (existed) {
+    // The player's rows are there but out of reach for writing: show them, never the defaults,
+    // and let the writes wait for the file.
+    std::string memoryError;
+    if (!store->Setup(":memory:", false, &memoryError, &unusable)) {
+      log::Error("prefs: cannot start an in-memory store: " + memoryError);
+    } else {
+      std::string readError;
+      if (store->CopyRowsOf(file, &readError)) {
+        store->readOnly_ = true;
+        log::Error("prefs: cannot open " + file.string() + " for writing (" + error +
+                   "); its rows are read from it and the writes wait until it opens");
+        return store;
+      }
+      // A fresh in-memory store, without the half of a copy.
+      store->Close();
+      store->Setup(":memory:", false, &memoryError, &unusable);
+      error += "; reading it failed too: " + readError;
+      store->lastError_ = error;
+    }
+    store->lost_ = true;
+    log::Error("prefs: cannot open " + file.string() + " (" + error +
+               "); preferences live in memory this run and the file is left as it is");
+    return store;
   }
   log::Error("prefs: cannot open " + file.string() + " (" + error + "); preferences live in memory this run");
-  return OpenInMemory();
+  auto memory = OpenInMemory();
+  memory->file_ = file;
+  memory->lastError_ = error;
+  return memory;
+}
+
+bool PrefsStore::CopyRowsOf(const std::filesystem::path& file, std::string* error) {
+  if (const int injected = TestFaults().openReadOnly; injected != 0) {
+    *error = sqlite3_errstr(injected);
+    return false;
+  }
+  sqlite3* src = nullptr;
+  int rc = sqlite3_open_v2(file.string().c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* read = nullptr;
+  bool ok = rc == SQLITE_OK;
+  if (ok) {
+    sqlite3_busy_timeout(src, 2000);
+    ok = sqlite3_prepare_v2(src, "SELECT key, type, value FROM prefs", -1, &read, nullptr) == SQLITE_OK;
+  }
+  ok = ok && Exec("BEGIN");
+  if (ok) {
+    sqlite3_stmt* put = stmts_->put;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+      for (int i = 0; i < 3; ++i) sqlite3_bind_value(put, i + 1, sqlite3_column_value(read, i));
+      const int putRc = sqlite3_step(put);
+      sqlite3_reset(put);
+      sqlite3_clear_bindings(put);
+      if (putRc != SQLITE_DONE) break;
+    }
+    ok = rc == SQLITE_DONE && Exec("COMMIT");
+    if (!ok && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (!ok) *error = src ? sqlite3_errmsg(src) : sqlite3_errstr(rc);
+  sqlite3_finalize(read);
+  sqlite3_close_v2(src);
+  return ok;
+}
+
+bool PrefsStore::Reopen() {
+  if (persistent_) return true;
+  if (!readOnly_) return false;
+  // A file that vanished meanwhile is not recreated: it would hold only this run's writes.
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) {
+    lastError_ = "the file is gone";
+    return false;
+  }
+  // Set the copy aside: Setup builds on this object, so the commit hook keeps pointing here.
+  sqlite3* copy = db_;
+  std::unique_ptr<Stmts> copyStmts = std::move(stmts_);
+  db_ = nullptr;
+  std::string error;
+  bool unusable = false;
+  if (Setup(file_.string(), true, &error, &unusable)) {
+    Release(copy, copyStmts);
+    persistent_ = true;
+    readOnly_ = false;
+    log::Info("prefs: " + file_.string() + " opens for writing again");
+    return true;
+  }
+  // Still out of reach (or damaged meanwhile): the file stays as it is and the copy stands in.
+  db_ = copy;
+  stmts_ = std::move(copyStmts);
+  lastError_ = error;
+  return false;
 }
 
 void PrefsStore::Fail(const char* what) const {
-  log::Error(std::string("prefs: ") + what + " failed: " + (db_ ? sqlite3_errmsg(db_) : "no database"));
+  lastError_ = db_ ? sqlite3_errmsg(db_) : "no database";
+  log::Error(std::string("prefs: ") + what + " failed: " + lastError_);
+}
+
+// A store standing in for a file it could not open for writing takes no writes: they would be
+// lost with the process, and the caller must know they were not saved.
+bool PrefsStore::Refuse() const {
+  return readOnly();  // lastError_ keeps why the file did not open
 }
 
 bool PrefsStore::Put(std::string_view key, Type type, std::string_view text, std::int64_t integer, double real) {
-  if (!stmts_) return false;
+  if (!stmts_ || Refuse()) return false;
   sqlite3_stmt* s = stmts_->put;
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(s, 2, static_cast<int>(type));
@@ -284,7 +401,7 @@ bool PrefsStore::HasKey(std::string_view key) const {
 }
 
 bool PrefsStore::DeleteKey(std::string_view key) {
-  if (!stmts_) return false;
+  if (!stmts_ || Refuse()) return false;
   sqlite3_stmt* s = stmts_->del;
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(s);
@@ -297,7 +414,7 @@ bool PrefsStore::DeleteKey(std::string_view key) {
 }
 
 bool PrefsStore::DeleteAll() {
-  if (!stmts_) return false;
+  if (!stmts_ || Refuse()) return false;
   int rc = sqlite3_step(stmts_->delAll);
   sqlite3_reset(stmts_->delAll);
   if (rc != SQLITE_DONE) {
@@ -362,8 +479,12 @@ bool PrefsStore::Exec(const char* sql) {
 }
 
 bool PrefsStore::WriteAll(const std::vector<Write>& writes) {
-  if (!stmts_) return false;
+  if (!stmts_ || Refuse()) return false;
   if (writes.empty()) return true;
+  if (const std::int64_t limit = TestFaults().maxPageCount; limit != pageLimit_ && persistent_) {
+    const std::string sql = "PRAGMA max_page_count=" + std::to_string(limit > 0 ? limit : 4294967294LL) + ";";
+    if (Exec(sql.c_str())) pageLimit_ = limit;
+  }
   if (!Exec("BEGIN IMMEDIATE")) return false;
   bool ok = true;
   for (const auto& w : writes) {
@@ -380,6 +501,11 @@ bool PrefsStore::WriteAll(const std::vector<Write>& writes) {
       ok = Put(w.key, w.type, w.text, w.integer, w.real);
     }
     if (!ok) break;
+  }
+  if (const int injected = TestFaults().commit; ok && injected != 0) {
+    lastError_ = sqlite3_errstr(injected);
+    log::Error("prefs: COMMIT failed: " + lastError_);
+    ok = false;
   }
   if (ok && Exec("COMMIT")) return true;
   // Nothing of a failed batch may stay behind half-written.

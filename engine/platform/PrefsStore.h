@@ -3,7 +3,10 @@
 // Every write is its own committed transaction, so a killed process loses at most the write
 // in flight; WriteAll makes several writes one transaction (all of them land, or none). A file
 // that is not a usable store (not a database, damaged, empty, or without its table) is moved
-// aside (never deleted) and a fresh store is started. Main thread only.
+// aside (never deleted) and a fresh store is started. A file that exists but cannot be opened for
+// writing (disk full, I/O error, locked) is read instead: its rows are what the game shows, writes
+// are refused (the caller keeps them) until Reopen attaches the file. Main thread only.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -44,8 +47,10 @@ public:
 
   // Opens (or creates) prefs.sqlite3 in the data directory.
   static std::unique_ptr<PrefsStore> OpenInDataDir(const std::filesystem::path& dataDir);
-  // Opens (or creates) the given file. When the file cannot be opened at all, the store runs in
-  // memory (logged as an error) so the game still starts.
+  // Opens (or creates) the given file, retrying briefly when it cannot be reached. An existing file
+  // that still cannot be opened for writing is read into memory and writes are refused until
+  // Reopen succeeds; one that cannot even be read is never written in this run. A new file that
+  // cannot be created leaves the store in memory. Each case is logged as an error.
   static std::unique_ptr<PrefsStore> OpenFile(const std::filesystem::path& file);
   // Nothing reaches the disk (tests).
   static std::unique_ptr<PrefsStore> OpenInMemory();
@@ -80,27 +85,57 @@ public:
 
   // False when the store lives in memory (asked for, or as the fallback of a failed open).
   bool persistent() const { return persistent_; }
+  // The store stands in for a file it could not open for writing: reads show the file's rows
+  // (or nothing, when it could not be read), writes return false.
+  bool readOnly() const { return readOnly_ || lost_; }
+  // The file was read but not opened for writing: Reopen may still attach it.
+  bool reopenable() const { return readOnly_; }
+  // Tries to open the file for writing again; true once the store writes to it.
+  bool Reopen();
+  // The file the store was opened on (empty for a store in memory by request).
+  const std::filesystem::path& file() const { return file_; }
+  // The last reason a write or an open failed, as SQLite or the file system put it.
+  const std::string& lastError() const { return lastError_; }
   // The file the damaged store was moved to at open, if that happened.
   const std::filesystem::path& movedAsideTo() const { return movedAside_; }
   // Transactions committed to the file since it was opened (each one is a sync to the disk).
   std::uint64_t commits() const { return commits_; }
+
+  // Faults to inject (tests): SQLite result codes that opens and commits fail with (0 = none), and
+  // a page limit that makes the file as full as a full disk would.
+  struct Faults {
+    int openReadWrite = 0;
+    int openReadOnly = 0;
+    int commit = 0;
+    std::int64_t maxPageCount = 0;
+    std::chrono::milliseconds retryPause{100};
+  };
+  static Faults& TestFaults();
 
 private:
   struct Stmts;
 
   PrefsStore() = default;
   bool Setup(const std::string& location, bool existed, std::string* error, bool* unusable);
+  static void Release(sqlite3*& db, std::unique_ptr<Stmts>& stmts);
   void Close();
   bool Put(std::string_view key, Type type, std::string_view text, std::int64_t integer, double real);
   bool Exec(const char* sql);
   sqlite3_stmt* Lookup(std::string_view key, Type type) const;
   void Fail(const char* what) const;
+  bool Refuse() const;
+  bool CopyRowsOf(const std::filesystem::path& file, std::string* error);
 
   sqlite3* db_ = nullptr;
   std::unique_ptr<Stmts> stmts_;
   bool persistent_ = false;
   std::filesystem::path movedAside_;
   std::uint64_t commits_ = 0;
+  std::filesystem::path file_;
+  bool readOnly_ = false;
+  bool lost_ = false;
+  std::int64_t pageLimit_ = 0;
+  mutable std::string lastError_;
 };
 
 }  // namespace engine::platform

@@ -45,4 +45,48 @@ DecodedText DecodeUtf8(std::string_view s) {
   return out;
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsHiddenControl(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;      // C0, DEL, C1
+  if (c >= 0x202A && c <= 0x202E) return true;                 // embeddings and overrides
+  if (c >= 0x2066 && c <= 0x2069) return true;                 // isolates
+  if (c == 0x200E || c == 0x200F || c == 0x061C) return true;  // direction marks
+  if (c == 0x2028 || c == 0x2029) return true;                 // line and paragraph breaks
+  if (c == 0xFEFF || c == 0xFFFD) return true;                 // byte-order mark, broken bytes
+  return false;
+}
+
+std::string PlainText(std::string_view utf8, std::size_t maxCodePoints) {
+  std::string out;
+  std::size_t kept = 0;
+  for (char32_t c : DecodeUtf8(utf8).codepoints) {
+    if (kept >= maxCodePoints) break;
+    if (IsHiddenControl(c)) continue;
+    AppendUtf8(out, c);
+    ++kept;
+  }
+  // Leading and trailing blanks would only shift the text in its box.
+  const auto first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const auto last = out.find_last_not_of(' ');
+  return out.substr(first, last - first + 1);
+}
+
 }  // namespace engine::text

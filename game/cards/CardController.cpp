@@ -81,7 +81,7 @@ void CardController::UpdateAction(GameManagerState _state) {
     case GameManagerState::Upgrade:
     case GameManagerState::GamePlay:
     case GameManagerState::Game_Merge:
-    // The rank tab's page is drawn over the content band, not over a page left open beneath it.
+    // The league screen of the rank tab is drawn over the content band, not over a page left open beneath it.
     case GameManagerState::LeaderBord:
       Hide();
       break;

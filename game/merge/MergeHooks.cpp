@@ -14,6 +14,7 @@
 #include "game/cards/CardController.h"
 #include "game/economy/EnergySystem.h"
 #include "game/economy/RewardShower.h"
+#include "game/league/LeaderBord.h"
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
@@ -200,10 +201,16 @@ void ClampCardMultipliers(MergeProfileData& profile) {
   profile.damage = hold(profile.damage, b.damageMin, b.damageMax);
 }
 
-// LeaderBord: the player's league title and its bot names. Until the league exists there is
-// no league to search and every opponent is a generated one.
-std::string GetTitleLeage() { return ""; }
-std::string GetRandomname() { return UiText("Opponent"); }
+// LeaderBord: the player's league title and its bot names. A scene without the league (tests
+// of the arena alone) has no league to search and names every opponent with the table's word for one.
+std::string GetTitleLeage() {
+  auto* lb = LeaderBord::Instance();
+  return lb ? lb->GetTitleLeage() : std::string();
+}
+std::string GetRandomname() {
+  auto* lb = LeaderBord::Instance();
+  return lb ? lb->GetRandomname() : UiText("Opponent");
+}
 namespace {
 IOpponentSource*& opponentSource() {
   static IOpponentSource* source = nullptr;
@@ -217,8 +224,8 @@ IOpponentSource* SetOpponentSource(IOpponentSource* source) {
   return previous;
 }
 
-// Nakama.LeaderBord.GetRandomUser and Storage.FindData, through the registered source. Until the
-// game-server client registers one they answer "nothing", as they do when the player is offline.
+// Nakama.LeaderBord.GetRandomUser and Storage.FindData, through the registered source (the game
+// registers ServerOpponents). With none they answer "nothing", as they do when the player is offline.
 engine::AsyncResult<std::optional<LeagueUser>> GetRandomUser(const std::string& league) {
   if (auto* s = opponentSource()) return s->GetRandomUser(league);
   engine::AsyncResult<std::optional<LeagueUser>> r;

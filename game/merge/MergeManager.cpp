@@ -55,35 +55,6 @@ MergeSoldierData* MergeManager::Category::GetLast() {
   return items[static_cast<size_t>(v)];
 }
 
-void MergeManager::Profile::SetUsername(const std::string& text) {
-  username = text;
-  Save();
-}
-void MergeManager::Profile::SetCup(int _cup) {
-  cup = _cup;
-  Save();
-}
-void MergeManager::Profile::SetLeage(const std::string& _leage) {
-  leage = _leage;
-  Save();
-}
-void MergeManager::Profile::SetHp(float _hp) {
-  hp = _hp;
-  Save();
-}
-void MergeManager::Profile::SetDamage(float _damage) {
-  damage = _damage;
-  Save();
-}
-void MergeManager::Profile::SetDamageHp(float _damage, float _hp) {
-  damage = _damage;
-  hp = _hp;
-  Save();
-}
-void MergeManager::Profile::Save() const {
-  if (auto* player = Player()) player->Set(save_keys::Profile, merge_save::ProfileToJson(*this));
-}
-
 // ===================== SoldierType =====================
 
 void MergeManager::SoldierType::Add(Characater* unit) {
@@ -387,13 +358,7 @@ std::vector<SoldierSaveData> MergeManager::ReadSavedArmy() {
 void MergeManager::Load() {
   const auto army = ReadSavedArmy();
 
-  auto* player = Player();
-  const auto savedProfile = player ? player->Find(save_keys::Profile) : std::nullopt;
-  if (savedProfile) {
-    static_cast<MergeProfileData&>(profile) = merge_save::ProfileFromJson(*savedProfile);
-  } else {
-    static_cast<MergeProfileData&>(profile) = MergeProfileData();
-  }
+  profile.Load();
   // The cards are where the multipliers come from; the profile only carries them to others.
   profile.hp = static_cast<float>(MergeHooks::CardHpMultiplier().ToDouble());
   profile.damage = static_cast<float>(MergeHooks::CardDamageMultiplier().ToDouble());

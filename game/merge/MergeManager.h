@@ -52,17 +52,9 @@ public:
     MergeSoldierData* GetLast();
   };
 
-  // The player's merge profile; every change is written to the cloud document "Profile".
-  class Profile : public MergeProfileData {
-  public:
-    void SetUsername(const std::string& text);
-    void SetCup(int _cup);
-    void SetLeage(const std::string& _leage);
-    void SetHp(float _hp);
-    void SetDamage(float _damage);
-    void SetDamageHp(float _damage, float _hp);
-    void Save() const;
-  };
+  // The player's merge profile; every change is written to the cloud document "Profile". It is
+  // the game's one profile (game/online/PlayerProfile.h), which the cards and the league set too.
+  using Profile = PlayerProfile;
 
   // One side of the battle: its live units in order of birth and the caches of its searches.
   class SoldierType {
@@ -147,7 +139,7 @@ public:
   engine::Rect sellCollider;               // the sell zone's box, world units
   engine::GameObject* root = nullptr;
   static inline engine::Ref<MergeManager> Instance;  // null once its object is gone
-  Profile profile;
+  Profile& profile = PlayerProfile::Current();
 
   // ---- battle ----
   Hp* friendBase = nullptr;

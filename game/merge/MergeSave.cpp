@@ -18,59 +18,6 @@ float FiniteOrNaN(const nlohmann::ordered_json& j, const char* key) {
   return static_cast<float>(v);
 }
 
-template <class T>
-T Member(const nlohmann::ordered_json& j, const char* key, T fallback) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if constexpr (std::is_same_v<T, std::string>) {
-    return it->is_string() ? it->get<std::string>() : fallback;
-  } else if constexpr (std::is_integral_v<T>) {
-    if (it->is_number_integer()) {
-      const auto v = it->get<long long>();
-      if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return fallback;
-      return static_cast<T>(v);
-    }
-    if (it->is_number_float()) {
-      const double v = it->get<double>();
-      if (!std::isfinite(v) || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return fallback;
-      return static_cast<T>(v);
-    }
-    return fallback;
-  } else {
-    if (!it->is_number()) return fallback;
-    const double v = it->get<double>();
-    return std::isfinite(v) ? static_cast<T>(v) : fallback;
-  }
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-bool Unprintable(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;           // C0, DEL, C1
-  if (c >= 0x202A && c <= 0x202E) return true;                      // embeddings and overrides
-  if (c >= 0x2066 && c <= 0x2069) return true;                      // isolates
-  if (c == 0x200E || c == 0x200F || c == 0x061C) return true;       // direction marks
-  if (c == 0x2028 || c == 0x2029) return true;                      // line and paragraph breaks
-  if (c == 0xFEFF || c == 0xFFFD) return true;                      // byte-order mark, broken bytes
-  return false;
-}
-
 }  // namespace
 
 nlohmann::ordered_json ArmyToJson(const std::vector<SoldierSaveData>& army) {
@@ -85,16 +32,7 @@ nlohmann::ordered_json ArmyToJson(const std::vector<SoldierSaveData>& army) {
   return a;
 }
 
-nlohmann::ordered_json ProfileToJson(const MergeProfileData& p) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["username"] = p.username;
-  j["avatarId"] = p.avatarId;
-  j["leage"] = p.leage;
-  j["hp"] = p.hp;
-  j["damage"] = p.damage;
-  j["cup"] = p.cup;
-  return j;
-}
+nlohmann::ordered_json ProfileToJson(const MergeProfileData& p) { return profile_json::ToJson(p); }
 
 std::vector<SoldierSaveData> ArmyFromJson(const nlohmann::ordered_json& j, bool* ok) {
   std::vector<SoldierSaveData> out;
@@ -109,17 +47,7 @@ std::vector<SoldierSaveData> ArmyFromJson(const nlohmann::ordered_json& j, bool*
   return out;
 }
 
-MergeProfileData ProfileFromJson(const nlohmann::ordered_json& j) {
-  MergeProfileData p;
-  if (!j.is_object()) return p;
-  p.username = Member<std::string>(j, "username", p.username);
-  p.avatarId = Member<int>(j, "avatarId", p.avatarId);
-  p.leage = Member<std::string>(j, "leage", p.leage);
-  p.hp = Member<float>(j, "hp", p.hp);
-  p.damage = Member<float>(j, "damage", p.damage);
-  p.cup = Member<int>(j, "cup", p.cup);
-  return p;
-}
+MergeProfileData ProfileFromJson(const nlohmann::ordered_json& j) { return profile_json::FromJson(j); }
 
 std::vector<SoldierSaveData> SanitizeEnemyArmy(const nlohmann::ordered_json& j,
                                                const std::function<bool(const std::string&)>& known,
@@ -150,20 +78,7 @@ MergeProfileData SanitizeProfile(const nlohmann::ordered_json& j) {
 }
 
 std::string PlainName(const std::string& text, size_t maxCodePoints) {
-  const auto decoded = engine::text::DecodeUtf8(text);
-  std::string out;
-  size_t kept = 0;
-  for (char32_t c : decoded.codepoints) {
-    if (kept >= maxCodePoints) break;
-    if (Unprintable(c)) continue;
-    AppendUtf8(out, c);
-    ++kept;
-  }
-  // Leading and trailing blanks would only shift the text in its box.
-  const auto first = out.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const auto last = out.find_last_not_of(' ');
-  return out.substr(first, last - first + 1);
+  return engine::text::PlainText(text, maxCodePoints);
 }
 
 std::string FormatN2(double value) {

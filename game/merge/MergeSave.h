@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/online/PlayerProfile.h"
 
 // MergeManager.SoldierSaveData
 struct SoldierSaveData {
   std::string name;
   float x = 0;
   float y = 0;
-};
-
-// MergeManager.Profile (the stored part; the Set operations live on the manager's profile).
-struct MergeProfileData {
-  std::string username;
-  int avatarId = 0;
-  std::string leage;
-  float hp = 1;
-  float damage = 1;
-  int cup = 0;
 };
 
 namespace merge_save {

@@ -10,30 +10,32 @@
 using engine::Color;
 using engine::ui::Place;
 using engine::ui::TextAnchor;
+using Korvel::system::Server::LeaderBordPanel;
+using Korvel::system::Server::LeaderBordShower;
 
-void LeaderBordShower::Show(const Korvel::system::Server::LeaderBordRow& row) {
+void Korvel::system::Server::LeaderBordShower::Show(const Korvel::system::Server::LeaderBordRow& row) {
   gameObject().SetActive(true);
   if (name_txt) name_txt->text = row.name;  // empty for an entry without one: nothing stale stays
   if (score_txt) score_txt->text = std::to_string(row.score);
   if (rank_txt) rank_txt->text = std::to_string(row.rank);
 }
 
-void LeaderBordShower::Show(const std::string& _user, std::int64_t _score, std::int64_t _rank) {
+void Korvel::system::Server::LeaderBordShower::Show(const std::string& _user, std::int64_t _score, std::int64_t _rank) {
   gameObject().SetActive(true);
   if (name_txt) name_txt->text = _user;
   if (score_txt) score_txt->text = std::to_string(_score);
   if (rank_txt) rank_txt->text = _rank > 0 ? std::to_string(_rank) : "-";
 }
 
-void LeaderBordPanel::Start() {
+void Korvel::system::Server::LeaderBordPanel::Start() {
   if (auto* gc = GameCenter::instance) gc->onChanged = [this] { ShowData(); };
 }
 
-void LeaderBordPanel::OnDestroy() {
+void Korvel::system::Server::LeaderBordPanel::OnDestroy() {
   if (auto* gc = GameCenter::instance) gc->onChanged = nullptr;
 }
 
-void LeaderBordPanel::Open() {
+void Korvel::system::Server::LeaderBordPanel::Open() {
   if (leaderBord_Panel) leaderBord_Panel->SetActive(true);
   auto* gc = GameCenter::instance;
   if (!gc) return;
@@ -42,11 +44,11 @@ void LeaderBordPanel::Open() {
   ShowData();
 }
 
-void LeaderBordPanel::Close() {
+void Korvel::system::Server::LeaderBordPanel::Close() {
   if (leaderBord_Panel) leaderBord_Panel->SetActive(false);
 }
 
-void LeaderBordPanel::ShowData() {
+void Korvel::system::Server::LeaderBordPanel::ShowData() {
   auto* gc = GameCenter::instance;
   if (loading_Panel) loading_Panel->SetActive(gc && gc->boardLoading);
   for (auto* r : rows) r->Hide();

@@ -13,6 +13,9 @@
 #include "game/online/AdController.h"
 #include "game/online/GameCenter.h"
 
+// The service's own leaderboard, apart from the leagues' screen of the same name.
+namespace Korvel::system::Server {
+
 // One row of the leaderboard.
 class LeaderBordShower : public engine::Component {
 public:
@@ -46,6 +49,8 @@ protected:
   void OnDestroy() override;
 };
 
+}  // namespace Korvel::system::Server
+
 // The application's version, and the service's newer one when it names another.
 class VersionShowe : public engine::Component {
 public:
@@ -59,7 +64,7 @@ protected:
 
 struct GameCenterParts {
   GameCenter* center = nullptr;
-  LeaderBordPanel* board = nullptr;
+  Korvel::system::Server::LeaderBordPanel* board = nullptr;
   AdController* promo = nullptr;
 };
 

@@ -1,14 +1,17 @@
 #include "game/online/PlayerData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
 #include "game/online/Data.h"
+#include "game/online/DocumentRevision.h"
 #include "game/online/Storage.h"
 
 using engine::platform::PrefsStore;
@@ -180,7 +183,7 @@ void PlayerDocument::Set(std::string_view key, Json entry) {
 
 void PlayerDocument::Replace(Json whole) {
   value_ = std::move(whole);
-  written_ = changed_ = true;
+  written_ = whole_ = changed_ = true;
 }
 
 // ---- the store ----
@@ -195,21 +198,35 @@ struct PlayerData::Impl {
   std::function<int()> gems;
   std::uint64_t commits = 0;
   double lastCheckpoint = 0;
+  double lastTry = 0;
   bool committedSinceCheckpoint = false;
   bool failing = false;
   std::set<std::string, std::less<>> declared;
   std::set<std::string, std::less<>> warned;
+  // The device's copy of each cloud document, and the text of its row as last written.
+  std::map<std::string, DeviceCopy, std::less<>> local;
+  std::map<std::string, std::string, std::less<>> localText;
+  std::string writer;
+  bool fetched = false;
 };
 
 PlayerData::PlayerData(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   for (const auto& k : AllSaveKeys()) impl_->declared.emplace(k.name);
+  impl_->cache->owner = this;
   impl_->params = std::make_unique<Data>(*this);
   impl_->params->LoadLocal(false);
+  LoadCloudCopies();
 }
 
 std::unique_ptr<PlayerData> PlayerData::Open(const std::filesystem::path& dataDir) {
   auto impl = std::make_unique<Impl>();
   impl->store = PrefsStore::OpenInDataDir(dataDir);
+  PrefsStore& store = *impl->store;
+  if (!store.persistent()) {
+    impl->failing = true;
+    engine::log::Error("saves: progress cannot be saved to " + store.file().string() + " (" + store.lastError() + ")" +
+                       (store.reopenable() ? "; the writes wait until it opens" : ""));
+  }
   return std::unique_ptr<PlayerData>(new PlayerData(std::move(impl)));
 }
 
@@ -290,7 +307,13 @@ std::optional<T> PlayerData::FromDocument(const SaveKey<T>& key, const std::stri
     where = std::string(key.document) + "." + name;
   } else if (key.stores & kDocument) {
     auto& d = Document(name);
-    if (d.present()) j = &d.value();
+    if (d.present()) {
+      j = &d.value();
+    } else if (!(key.stores & (kDevice | kParams))) {
+      // A document with no device copy of its own: the copy kept for upload is the device's.
+      auto it = impl_->local.find(name);
+      if (it != impl_->local.end() && !it->second.value.is_null()) j = &it->second.value;
+    }
     where = name + ".document";
   }
   if (!j) return std::nullopt;
@@ -355,6 +378,8 @@ PlayerData::Source PlayerData::Where(const SaveKey<T>& key, std::string_view par
   const std::string name = key.For(part);
   if ((key.stores & kEntry) && Document(key.document).Has(name)) return Source::Document;
   if ((key.stores & kDocument) && Document(name).present()) return Source::Document;
+  if ((key.stores & kDocument) && !(key.stores & (kDevice | kParams)))
+    if (auto it = impl_->local.find(name); it != impl_->local.end() && !it->second.value.is_null()) return Source::Document;
   if (key.stores & kDevice) {
     if (auto p = impl_->pending.find(name); p != impl_->pending.end()) return p->second.remove ? Source::None : Source::Device;
     if (impl_->store->HasKey(name)) return Source::Device;
@@ -426,29 +451,64 @@ bool PlayerData::pending() const {
   return false;
 }
 
+bool PlayerData::savingFails() const { return impl_->failing; }
+
 void PlayerData::Commit() {
+  if (impl_->store->reopenable()) impl_->store->Reopen();
+  Stage();
+  WritePending();
+}
+
+// The values that are gathered once per frame join the frame's writes.
+void PlayerData::Stage() {
   if (impl_->params->dirty()) impl_->params->Save(GemCount());
   // A changed document is serialised once per frame, however many entries changed.
   for (auto& [name, d] : impl_->docs) {
     if (!d.changed_) continue;
-    impl_->cache->Save(name, d.value_);
     d.changed_ = false;
+    auto& copy = impl_->local[name];
+    // A document of entries that did not come from the server holds only this run's entries:
+    // what goes up is the device's whole copy with them written over it.
+    Json full = d.value_;
+    if (!d.loaded_ && !d.whole_ && copy.value.is_object() && d.value_.is_object()) {
+      full = copy.value;
+      for (auto it = d.value_.begin(); it != d.value_.end(); ++it) full[it.key()] = it.value();
+    }
+    impl_->cache->Save(name, full);
+    copy.value = std::move(full);
+    copy.pending = true;
+    WriteCloudCopy(name);
   }
-  if (impl_->pending.empty()) return;
+}
+
+void PlayerData::WritePending() {
+  if (impl_->pending.empty()) {
+    // Nothing to write proves nothing; a store that is not the file still cannot save.
+    if (impl_->failing && impl_->store->persistent()) impl_->failing = false;
+    return;
+  }
   const std::uint64_t n = impl_->commits + 1;
   if (beforeCommit) beforeCommit(n);
   std::vector<PrefsStore::Write> writes;
   writes.reserve(impl_->pending.size());
   for (auto& [key, w] : impl_->pending) writes.push_back(w);
-  if (!impl_->store->WriteAll(writes)) {
+  // A batch that fails leaves the store as it was; every write stays pending for the next try.
+  PrefsStore& store = *impl_->store;
+  const bool wrote = store.WriteAll(writes);
+  // A store in memory by request (tests) saves; one standing in for an unreachable file does not.
+  const bool saved = wrote && (store.persistent() || store.file().empty());
+  if (!saved) {
     if (!impl_->failing)
-      engine::log::Error("saves: " + std::to_string(writes.size()) +
-                         " values could not be written to the device; they are tried again with the next frame's");
+      engine::log::Error("saves: " + std::to_string(writes.size()) + " values could not be written to " +
+                         store.file().string() + " (" + store.lastError() +
+                         "); they stay pending and are written at the next try");
     impl_->failing = true;
-    return;
+    // Written to memory (the file could not be created): they live this run only.
+    if (!wrote) return;
+  } else if (impl_->failing) {
+    engine::log::Info("saves: the device store takes writes again");
+    impl_->failing = false;
   }
-  if (impl_->failing) engine::log::Info("saves: the device store takes writes again");
-  impl_->failing = false;
   impl_->pending.clear();
   impl_->commits = n;
   impl_->committedSinceCheckpoint = true;
@@ -456,7 +516,13 @@ void PlayerData::Commit() {
 }
 
 void PlayerData::EndFrame(double playSeconds) {
-  Commit();
+  Stage();
+  // While saving fails, the store is tried every few seconds, not every frame.
+  if (!impl_->failing || playSeconds - impl_->lastTry >= kRetryEvery) {
+    impl_->lastTry = playSeconds;
+    if (impl_->failing && impl_->store->reopenable()) impl_->store->Reopen();
+    WritePending();
+  }
   if (impl_->committedSinceCheckpoint && playSeconds - impl_->lastCheckpoint >= kCheckpointEvery) {
     Checkpoint();
     impl_->lastCheckpoint = playSeconds;
@@ -479,13 +545,210 @@ std::vector<std::string> PlayerData::DocumentsToUpload() const {
 
 std::vector<StorageRecord> PlayerData::BeforeUpload() {
   Commit();
-  return impl_->cache->saveStorage;
+  std::vector<StorageRecord> out = impl_->cache->saveStorage;
+  for (auto& r : out) {
+    auto it = impl_->local.find(r.Key);
+    r.Revision = (it == impl_->local.end() ? 0 : it->second.revision) + 1;
+    r.PermissionRead = Storage::ReadPermission(r.Key);
+  }
+  return out;
+}
+
+void PlayerData::Uploaded(const std::vector<StorageRecord>& sent) {
+  auto& waiting = impl_->cache->saveStorage;
+  for (const auto& r : sent) {
+    auto& copy = impl_->local[r.Key];
+    copy.revision = std::max(copy.revision, r.Revision);
+    auto it = std::find_if(waiting.begin(), waiting.end(), [&](const StorageRecord& w) { return w.Key == r.Key; });
+    // Changed while the upload ran: it goes again, one revision on.
+    const bool same = it == waiting.end() || it->Value == r.Value;
+    if (it != waiting.end() && same) waiting.erase(it);
+    if (same) copy.pending = false;
+    WriteCloudCopy(r.Key);
+  }
 }
 
 void PlayerData::Uploaded(const std::vector<std::string>& names) {
   std::set<std::string, std::less<>> done(names.begin(), names.end());
-  std::erase_if(impl_->cache->saveStorage, [&](const StorageRecord& r) { return done.count(r.Key) > 0; });
+  std::vector<StorageRecord> sent;
+  for (const auto& r : BeforeUpload())
+    if (done.count(r.Key)) sent.push_back(r);
+  Uploaded(sent);
 }
+
+// ---- the cloud copies ----
+
+void PlayerData::LoadCloudCopies() {
+  const std::string prefix = save_keys::CloudCopy.For();
+  for (const auto& key : impl_->store->Keys()) {
+    if (key.rfind(prefix, 0) != 0) continue;
+    const std::string name = key.substr(prefix.size());
+    if (name.empty() || name.find(".unreadable") != std::string::npos) continue;
+    auto row = impl_->store->Read(key);
+    std::optional<Json> j = row ? FromRow<Json>(*row) : std::nullopt;
+    DeviceCopy copy;
+    bool ok = j && j->is_object() && j->contains("value") && j->contains("pending") && (*j)["pending"].is_boolean() &&
+              j->contains("revision") && (*j)["revision"].is_number_integer();
+    if (ok) {
+      copy.value = (*j)["value"];
+      copy.revision = (*j)["revision"].get<std::int64_t>();
+      copy.pending = (*j)["pending"].get<bool>();
+      ok = copy.revision >= 0;
+    }
+    if (!ok) {
+      const std::string aside = KeepAside(key, row ? RowText(*row) : std::string());
+      engine::log::Error("saves: \"" + key + "\" is not a cloud document's copy; kept as " + aside +
+                         " and the server's copy is taken");
+      continue;
+    }
+    impl_->localText[name] = row->text;
+    if (copy.pending) impl_->cache->Queue(name, copy.value);
+    impl_->local[name] = std::move(copy);
+  }
+}
+
+void PlayerData::WriteCloudCopy(const std::string& name) {
+  const auto& copy = impl_->local[name];
+  Json row = Json::object();
+  row["revision"] = copy.revision;
+  row["pending"] = copy.pending;
+  row["value"] = copy.value;
+  std::string text = row.dump();
+  auto& last = impl_->localText[name];
+  if (last == text) return;
+  const std::string key = save_keys::CloudCopy.For(name);
+  impl_->pending[key] = ToWrite(key, std::string(text));
+  last = std::move(text);
+}
+
+namespace {
+// A value of the document as the device row of a key of that type, or nothing when it is not one.
+std::optional<PrefsStore::Write> DeviceWriteOf(const SaveKeyInfo& info, const std::string& name, const Json& v) {
+  switch (info.type) {
+    case SaveType::Int:
+      if (auto i = FromJson<std::int32_t>(v)) return ToWrite(name, *i);
+      return std::nullopt;
+    case SaveType::Float:
+      if (auto f = FromJson<float>(v)) return ToWrite(name, *f);
+      return std::nullopt;
+    case SaveType::Text:
+      if (auto t = FromJson<std::string>(v)) return ToWrite(name, *t);
+      return std::nullopt;
+    case SaveType::Json:
+      if (v.is_null()) return std::nullopt;
+      return ToWrite(name, v);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+void PlayerData::SyncDeviceCopies(const std::string& document, const Json& value) {
+  for (const auto& info : AllSaveKeys()) {
+    if (!(info.stores & kDevice)) continue;
+    if ((info.stores & kDocument) && info.Matches(document)) {
+      if (auto w = DeviceWriteOf(info, document, value)) impl_->pending[document] = *w;
+    }
+    if ((info.stores & kEntry) && info.document == document && value.is_object()) {
+      for (auto it = value.begin(); it != value.end(); ++it)
+        if (info.Matches(it.key()))
+          if (auto w = DeviceWriteOf(info, it.key(), it.value())) impl_->pending[it.key()] = *w;
+    }
+  }
+}
+
+std::vector<std::string> PlayerData::AdoptFetched(const std::vector<FetchedDocument>& fetched) {
+  Commit();
+  std::map<std::string, ServerCopy, std::less<>> server;
+  for (const auto& f : fetched) {
+    auto j = Json::parse(f.text, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("value")) {
+      engine::log::Error("saves: the server's \"" + f.key + "\" is not a document; the device's copy is kept");
+      continue;
+    }
+    ServerCopy c;
+    c.value = j["value"];
+    if (auto r = j.find("revision"); r != j.end() && r->is_number_integer() && r->get<std::int64_t>() >= 0)
+      c.revision = r->get<std::int64_t>();
+    if (auto w = j.find("writer"); w != j.end() && w->is_string()) c.writer = w->get<std::string>();
+    server[f.key] = std::move(c);
+  }
+  std::set<std::string, std::less<>> names;
+  for (const auto& [name, c] : impl_->local) names.insert(name);
+  for (const auto& [name, c] : server) names.insert(name);
+  const std::string me = CloudWriter();
+  auto& waiting = impl_->cache->saveStorage;
+  std::vector<StorageRecord> cached;
+  std::vector<std::string> replaced;
+  for (const auto& name : names) {
+    auto l = impl_->local.find(name);
+    auto r = server.find(name);
+    DeviceCopy* device = l == impl_->local.end() || l->second.value.is_null() ? nullptr : &l->second;
+    const ServerCopy* theirs = r == server.end() ? nullptr : &r->second;
+    const CopyChoice choice = ChooseCopy(device, theirs, me);
+    const Json* kept = nullptr;
+    if (choice.server && theirs) {
+      if (choice.conflict) {
+        const std::string aside = KeepAside(save_keys::CloudCopy.For(name), Storage::WrapperText(device->value));
+        engine::log::Error("saves: the server holds a later \"" + name + "\" (revision " + std::to_string(theirs->revision) +
+                           ") than the one this device changed (revision " + std::to_string(device->revision) +
+                           "); the server's is kept and this device's changes are kept as " + aside);
+      }
+      const bool differs = !device || !SameDocument(device->value, theirs->value);
+      DeviceCopy& copy = impl_->local[name];
+      copy = {theirs->value, choice.revision, false};
+      std::erase_if(waiting, [&](const StorageRecord& w) { return w.Key == name; });
+      if (differs) {
+        SyncDeviceCopies(name, copy.value);
+        if (impl_->docs.count(name)) replaced.push_back(name);
+      }
+      kept = &copy.value;
+    } else if (device) {
+      device->revision = choice.revision;
+      device->pending = choice.pending;
+      if (choice.pending)
+        impl_->cache->Queue(name, device->value);
+      else
+        std::erase_if(waiting, [&](const StorageRecord& w) { return w.Key == name; });
+      kept = &device->value;
+    }
+    if (!kept) continue;
+    WriteCloudCopy(name);
+    StorageRecord rec;
+    rec.Key = name;
+    rec.Value = Storage::WrapperText(*kept);
+    rec.PermissionRead = Storage::ReadPermission(name);
+    cached.push_back(std::move(rec));
+  }
+  impl_->cache->storage = std::move(cached);
+  impl_->fetched = true;
+  Commit();
+  return replaced;
+}
+
+bool PlayerData::cloudFetched() const { return impl_->fetched; }
+void PlayerData::MarkCloudFetched() { impl_->fetched = true; }
+
+const std::string& PlayerData::CloudWriter() {
+  if (!impl_->writer.empty()) return impl_->writer;
+  if (auto row = RawString(save_keys::CloudWriter.For()); row && !row->empty()) {
+    impl_->writer = *row;
+    return impl_->writer;
+  }
+  std::random_device rd;
+  static const char* hex = "0123456789abcdef";
+  std::string mark;
+  for (int i = 0; i < 16; ++i) mark += hex[rd() & 15];
+  impl_->writer = mark;
+  Set(save_keys::CloudWriter, mark);
+  return impl_->writer;
+}
+
+std::int64_t PlayerData::CloudRevision(std::string_view document) const {
+  auto it = impl_->local.find(document);
+  return it == impl_->local.end() ? 0 : it->second.revision;
+}
+
+void PlayerData::ForgetDocuments() { impl_->docs.clear(); }
 
 std::vector<std::string> PlayerData::DeviceKeys() const {
   std::set<std::string> keys;

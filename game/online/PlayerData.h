@@ -9,6 +9,9 @@
 //    of the frame (at once on quit, on focus loss and before an upload), so values that belong
 //    together (a currency's two texts, a purchase's price and army, a claim's whole reward) land
 //    together or not at all; the write-ahead log is checkpointed every few seconds of play;
+//  - a store that cannot be written (disk full, a file that would not open for writing): the
+//    writes stay pending, reads see them, and they are tried again every kRetryEvery seconds of
+//    play and at once on quit and focus loss; savingFails() tells the game to warn the player;
 //  - no silent loss: a stored value that cannot be read (another type, NULL, not a number, not
 //    JSON) is copied aside under "<name>.unreadable" with a log line before the default applies.
 // Owned by Game, reached through GameServices::Get().player. Main thread only.
@@ -70,6 +73,7 @@ private:
   Json value_ = Json::object();
   bool loaded_ = false;
   bool written_ = false;
+  bool whole_ = false;    // written whole (Replace), not entry by entry
   bool changed_ = false;  // since the last flush to the cache
 };
 
@@ -134,6 +138,9 @@ public:
   void Checkpoint();
   bool pending() const;
   static constexpr double kCheckpointEvery = 5.0;
+  // Progress cannot be saved right now: the last try failed, or the store is not the file.
+  bool savingFails() const;
+  static constexpr double kRetryEvery = 3.0;
   // Frames committed so far, and the SQLite transactions behind them (the store's own count).
   std::uint64_t commits() const;
   std::uint64_t sqliteCommits() const;
@@ -143,14 +150,47 @@ public:
   std::function<void(std::uint64_t)> afterCommit;
 
   // ---- upload (the game server connection uses these) ----
-  // Documents changed since their last upload.
+  // Every changed document is also kept whole on the device ("Cloud_<name>": its value, the
+  // server revision it descends from, whether it waits for upload), in the frame's transaction:
+  // what a kill, a quit or a failed upload leaves unsent goes out from the next start on.
+  // Documents changed since their last upload (this run's and those left by earlier runs).
   std::vector<std::string> DocumentsToUpload() const;
-  // Commits at once, then the records of those documents, ready to send.
+  // Commits at once, then the records of those documents, ready to send: each carries the
+  // revision the upload gives it (one more than the device's copy descends from).
   std::vector<StorageRecord> BeforeUpload();
-  // These documents reached the server: they leave the list until they change again.
+  // These records reached the server: their documents take the revision sent, and leave the
+  // list unless they changed while the upload ran.
+  void Uploaded(const std::vector<StorageRecord>& sent);
+  // The same for the records of these documents as they wait now.
   void Uploaded(const std::vector<std::string>& names);
   // The document cache the connection fills from the server.
   Storage& cache();
+
+  // ---- the server's copies (the game server connection uses these) ----
+  // A storage object of the player as the server holds it: its key and its value text
+  // ({"value": ..., "revision": n, "writer": mark}).
+  struct FetchedDocument {
+    std::string key;
+    std::string text;
+  };
+  // The player's documents arrived from the server. Each document keeps the copy ChooseCopy
+  // picks (DocumentRevision.h); the cache holds the kept copies, the device copies of their
+  // values follow a server copy that won, and unsent changes a server copy replaced are kept
+  // aside (logged). Returns the documents the running game had read that now hold another value
+  // (the game must read them again).
+  std::vector<std::string> AdoptFetched(const std::vector<FetchedDocument>& docs);
+  // The player's documents were fetched in this run, or the server said the account is new:
+  // until then nothing is uploaded, so a document the game started without never replaces the
+  // server's.
+  bool cloudFetched() const;
+  void MarkCloudFetched();
+  // This install's mark on its uploads, made and kept at its first use.
+  const std::string& CloudWriter();
+  // The server revision the device's copy of a document descends from; 0 without a copy.
+  std::int64_t CloudRevision(std::string_view document) const;
+  // Every document is read anew from the cache at its next use, changed ones too (the scene is
+  // built again): call after Commit.
+  void ForgetDocuments();
 
   // ---- rows by their stored names, for checks from outside (tests): no table, no document ----
   // Reads see what a restart would read now plus this frame's writes; a row of another type reads
@@ -168,9 +208,14 @@ public:
 private:
   struct Impl;
   explicit PlayerData(std::unique_ptr<Impl> impl);
+  void Stage();
+  void WritePending();
   template <class T>
   std::optional<T> FromDocument(const SaveKey<T>& key, const std::string& name);
   template <class T>
   std::optional<T> FromDevice(const SaveKey<T>& key, const std::string& name);
+  void LoadCloudCopies();
+  void WriteCloudCopy(const std::string& name);
+  void SyncDeviceCopies(const std::string& document, const Json& value);
   std::unique_ptr<Impl> impl_;
 };

@@ -25,6 +25,7 @@ const std::vector<SaveKeyInfo>& AllSaveKeys() {
       InfoOf(OpponentsMade),    InfoOf(Gas),              InfoOf(Sound),         InfoOf(Music),
       InfoOf(Effects),          InfoOf(VibrationOn),      InfoOf(TimerStart),
       InfoOf(TutorialStep),     InfoOf(SavedNumber),      InfoOf(ParamList),     InfoOf(Unreadable),
+      InfoOf(UserName),         InfoOf(UserNameOnServer), InfoOf(CloudCopy),     InfoOf(CloudWriter),
       InfoOf(AdUses),           InfoOf(AdDay),            InfoOf(PromoClick),    InfoOf(PromoClickName),
       InfoOf(GameCenterTokenOld),
       InfoOf(LaneEra),          InfoOf(LaneStage),        InfoOf(LaneWave),      InfoOf(LaneEndWave),

@@ -152,6 +152,18 @@ inline constexpr TextKey GameCenterTokenOld{"ldknawoin_159", kDevice, "", "GameC
 inline constexpr IntKey TutorialStep{"Tutorial", kParams, 0, "TutorialManager"};
 inline constexpr FloatKey SavedNumber{"{}_Value", kParams, 0.f, "SaveNumber (the language: \"Language_Value\")"};
 
+// ---- online: accounts, names, the cloud copies of the documents.
+// The name the player chose (the name prompt), and the name the game server last accepted for the
+// account: while the two differ the rename is tried again at each sign-in.
+inline constexpr TextKey UserName{"USerName", kDevice, "", "LeaderBord"};
+inline constexpr TextKey UserNameOnServer{"USerNameServer", kDevice, "", "NakamaController (the name the server accepted)"};
+// The device's copy of each cloud document: {"revision": the server revision it descends from,
+// "pending": waits for upload, "value": the whole document}. Written with the frame that changed
+// the document, so what a kill or a failed upload leaves is uploaded at the next start.
+inline constexpr JsonKey CloudCopy{"Cloud_{}", kDevice, "null", "PlayerData (the device's copy of a cloud document)"};
+// This install's mark on what it uploads: a server copy carrying it is our own upload.
+inline constexpr TextKey CloudWriter{"CloudWriter", kDevice, "", "PlayerData (made at the first sign-in)"};
+
 // ---- the store itself (PlayerData, Data).
 // The parameter list: {"score":0,"gem":<gems>,"saveData":<compressed list>} (members in this order).
 inline constexpr TextKey ParamList{"Data", kDevice, R"({"score":0,"gem":1000,"saveData":""})", "Data"};
@@ -167,13 +179,14 @@ struct SaveKeyInfo {
   SaveType type;
   unsigned stores;
   std::string_view owner;
+  std::string_view document;  // the document of an entry (kEntry)
   // Whether a stored name is one of this key's names.
   bool Matches(std::string_view stored) const;
 };
 
 template <class T>
 constexpr SaveKeyInfo InfoOf(const SaveKey<T>& k) {
-  return {k.name, SaveKey<T>::type, k.stores, k.owner};
+  return {k.name, SaveKey<T>::type, k.stores, k.owner, k.document};
 }
 
 // Every key above.

@@ -46,11 +46,17 @@
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergePanel.h"
 #include "game/merge/MergeScreens.h"
+#include "game/merge/ServerOpponents.h"
+#include "game/league/LeaderBord.h"
+#include "game/league/LeagueScreens.h"
+#include "game/online/NakamaController.h"
+#include "game/online/PlayerProfile.h"
 #include "game/online/Analytics.h"
 #include "game/online/GameCenterUi.h"
 #include "game/online/PlayerData.h"
 #include "game/online/Rate.h"
 #include "game/presentation/DefaultTexts.h"
+#include "game/presentation/SaveNotice.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 #include "game/presentation/TutorialContent.h"
@@ -91,6 +97,8 @@ Game::~Game() {
   if (ui_) ui_->Detach();
   if (render_) scene_.RemoveSystem(render_.get());
   if (ui_) scene_.RemoveSystem(ui_.get());
+  // Another source may stand in for ours (a test's): either way none is left behind.
+  if (opponents_) MergeHooks::SetOpponentSource(nullptr);
   // Nothing of this run is left for the next game in the process, the services included.
   PerGame::ResetAll();
   if (engine::Scene::Current() == &scene_) engine::Scene::SetCurrent(nullptr);
@@ -153,6 +161,10 @@ bool Game::Boot() {
   s.contentDir = options_.contentDir;
   s.assetDir = options_.assetDir;
 
+  // The documents the sign-in fetches are what the scene reads; a server that does not answer
+  // costs at most server.startWait.
+  StartConnection(deviceId);
+
   try {
     BuildScene();
   } catch (const ContentError& e) {
@@ -193,6 +205,33 @@ bool Game::CheckSettings() {
     }
   }
   return ok;
+}
+
+void Game::StartConnection(const std::string& deviceId) {
+  auto* obj = scene_.CreateObject("NakamaController");
+  scene_.DontDestroyOnLoad(obj);
+  nakama_ = obj->AddComponent<NakamaController>();
+  nakama_->Configure(*settings_, deviceId);
+  nakama_->Begin();
+  if (nakama_->online)
+    nakama_->WaitForStart(std::chrono::milliseconds(static_cast<long long>(nakama_->startWait * 1000)));
+}
+
+void Game::ReloadScene() {
+  engine::log::Info("Game: the scene is built again from the server's copies");
+  player_->Commit();
+  player_->ForgetDocuments();
+  scene_.LoadScene([this](engine::Scene&) {
+    // The scene's statics start over as at a boot; the services (the player data, the settings,
+    // the connection's) are this same run's and stay.
+    const GameServices services = GameServices::Get();
+    PerGame::ResetAll();
+    GameServices::Get() = services;
+    if (nakama_) nakama_->KeepAsInstance();
+    GameState::saveAll = [] { GameManager::SaveData(); };
+    BuildScene();
+  });
+  player_->Commit();
 }
 
 void Game::StartEngine() {
@@ -346,6 +385,18 @@ void Game::BuildScene() {
   BuildAds(scene, options_.contentDir);
   // The leagues' tab opens as the player comes on in the eras, by the rule the remote "MergeOpen" picks.
   if (menus.mainMenu && menus.mainMenu->merge_btn) AttachUnlockMerge(scene, *menus.mainMenu->merge_btn);
+  // The leagues after the menus (the rank sits on the footer's tab) and the texts.
+  BuildLeague(scene, options_.contentDir);
+  if (auto* lb = LeaderBord::Instance()) {
+    lb->openAtStart = settings_->GetBool("league.open", false);
+    // Past the tab's lock: a check from outside opens what a player further on would.
+    lb->openAsTab = [] {
+      if (auto* menu = GameManager::mainMenu.get()) menu->ShowMerge();
+    };
+    lb->nameAtStart = settings_->GetString("league.name", "");
+  }
+  if (!opponents_) opponents_ = std::make_unique<ServerOpponents>();
+  MergeHooks::SetOpponentSource(opponents_.get());
   // Checks from outside can open a lane battle (--set lane.start=true, lane.wave=N, lane.bot=true,
   // lane.close=false to leave the result screen open).
   if (settings_->GetBool("lane.start", false)) {
@@ -357,6 +408,13 @@ void Game::BuildScene() {
     bot->closeResult = bot->buy && settings_->GetBool("lane.close", true);
   }
   BuildOnline();
+  if (auto& layers = SceneUi::Get(); layers.popups) {
+    auto* lc = Korvel::system::Language::LanguageController::Instance();
+    const std::string key = std::string(SaveNotice::kTextKey).substr(3);
+    engine::ui::Builder b = layers.builder(scene);
+    PlayerData* player = player_.get();
+    SaveNotice::Create(b, layers.popups, lc ? lc->GetUiText(key) : key, [player] { return player->savingFails(); });
+  }
 }
 
 void Game::BuildOnline() {
@@ -418,8 +476,14 @@ void Game::BuildOnline() {
 
 void Game::Frame(float dt) {
   scene_.Frame(dt);
+  if (!player_) return;
+  // Focus loss writes everything pending now, even while failed saves wait for their next try.
+  for (bool focus : scene_.input.focusChanges())
+    if (!focus) player_->Commit();
   // A frame's writes land together: a purchase's price with its soldier, a claim's whole reward.
-  if (player_) player_->EndFrame(scene_.time.unscaledTime);
+  player_->EndFrame(scene_.time.unscaledTime);
+  // Between battles: a fight in progress finishes on what it started with.
+  if (nakama_ && !GameManager::playing && nakama_->TakeReloadRequest()) ReloadScene();
 }
 
 void Game::Quit() {
@@ -429,6 +493,11 @@ void Game::Quit() {
   engine::log::Info("Quit");
   scene_.SendApplicationQuit();
   player_->Commit();
+  // What waits goes up now; unanswered, it stays on the device for the next start.
+  if (nakama_) {
+    nakama_->UploadAndWait(std::chrono::milliseconds(static_cast<long long>(nakama_->quitWait * 1000)));
+    player_->Commit();
+  }
   player_->Checkpoint();
 }
 
@@ -447,6 +516,13 @@ nlohmann::json Game::Snapshot() const {
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
                    {"countdownText", e->full ? UiText("Meter_full") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
+  if (player_) {
+    auto* notice = scene_.FindObjectOfType<SaveNotice>(true);
+    j["saves"] = {{"failing", player_->savingFails()},
+                  {"pending", player_->pending()},
+                  {"noticeShown", notice && notice->shown()},
+                  {"told", notice ? notice->told() : 0}};
+  }
   if (auto* m = MergeManager::Instance.get()) j["mergeArena"] = m->Snapshot();
   // Feature locks, by the button they keep closed: open or not, the caption on the lock, the new-feature mark.
   nlohmann::json locks = nlohmann::json::object();
@@ -473,5 +549,11 @@ nlohmann::json Game::Snapshot() const {
   if (auto* d = GameManager::dailyMission.get()) j["missions"] = d->Snapshot();
   if (auto* a = Achievement::Instance()) j["achievements"] = a->Snapshot();
   if (auto* r = GameManager::rate.get()) j["rate"] = r->Snapshot();
+  // Online: the connection, what waits for upload, the league, the rank and the name.
+  nlohmann::json online = nakama_ ? nakama_->Snapshot() : nlohmann::json::object();
+  if (auto* lb = LeaderBord::Instance()) online["league"] = lb->Snapshot();
+  // What other players read of this one beside the army.
+  if (player_) online["profile"] = profile_json::ToJson(PlayerProfile::Current());
+  j["online"] = online;
   return j;
 }

@@ -22,6 +22,8 @@ class HttpClient;
 }
 class IAnalytics;
 class PlayerData;
+class NakamaController;
+class ServerOpponents;
 
 struct GameOptions {
   std::vector<std::string> args;  // command line (for --data-dir and --set key=value)
@@ -76,6 +78,8 @@ public:
   const std::filesystem::path& dataDir() const { return dataDir_; }
   // The player's saved state (null before Boot).
   PlayerData* player() { return player_.get(); }
+  // The game server connection (null before Boot).
+  NakamaController* nakama() { return nakama_; }
   // What a player owns and sees, for the simulator's --state and for tests.
   nlohmann::json Snapshot() const;
 
@@ -85,7 +89,10 @@ public:
 private:
   bool CheckSettings();
   void StartEngine();
+  void StartConnection(const std::string& deviceId);
   void BuildScene();
+  // The scene again from the documents as they are now (a later server copy arrived).
+  void ReloadScene();
   void BuildOnline();
 
   GameOptions options_;
@@ -95,6 +102,8 @@ private:
   std::shared_ptr<engine::platform::IDevice> device_;
   std::unique_ptr<engine::platform::Settings> settings_;
   std::unique_ptr<IAnalytics> analytics_;
+  NakamaController* nakama_ = nullptr;  // kept across scene loads, destroyed with the scene
+  std::unique_ptr<ServerOpponents> opponents_;
   std::unique_ptr<engine::platform::ISecretStore> secrets_;
   std::unique_ptr<engine::net::HttpClient> http_;  // after the scene: gone before it
   engine::render::SdlRenderer* window_ = nullptr;

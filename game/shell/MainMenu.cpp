@@ -139,11 +139,6 @@ void MainMenu::UpdateAction(State state) {
       show(header, true), show(main, false), show(footer, false);
       SetTitle(static_cast<int>(Default::Battle));
       break;
-    case State::LeaderBord:
-      // Its page (or the page of what is still to come) covers the panels.
-      SetTitle(static_cast<int>(Default::LeaderBord));
-      SelectTab(merge_btn);
-      break;
     default:
       break;
   }

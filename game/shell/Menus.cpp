@@ -16,7 +16,6 @@
 #include "game/economy/NameCurrency.h"
 #include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageKeys.h"
-#include "game/shell/ComingPage.h"
 #include "game/shell/MainMenu.h"
 #include "game/shell/SettingPage.h"
 
@@ -151,39 +150,6 @@ MainMenu* BuildMainMenu(Builder& b, Parent canvas) {
   menu->card_btn = Tab(b, menu->footer, 2, "card_btn", "hud/icon_cards", "ui/gem", Default::Cards, menu->tabSprite);
   menu->merge_btn = Tab(b, menu->footer, 3, "merge_btn", "hud/trophy", "ui/cup", Default::Rank, menu->tabSprite);
   return menu;
-}
-
-// ---- a tab whose screen is still to come ----
-
-ComingPage* BuildComingPage(Builder& b, Parent canvas) {
-  GameObject* obj = b.Object(canvas, "ComingPage", Place::Fill());
-  auto* page = obj->AddComponent<ComingPage>();
-  page->covers = {{GameManagerState::LeaderBord, Default::LeaderBord}};
-  // The content band only: the header and the tab bar stay usable, the arena under it does not.
-  page->root = b.Object(obj, "root", Place::Fill(Padding{0, 0, SceneUi::kHeaderHeight, SceneUi::kFooterHeight}));
-  b.Image(page->root, Place::Fill(), {}, Color{0.02f, 0.05f, 0.08f, 0.72f}, "Backdrop");
-  auto* sheet = ArtImage(b, page->root, Place::Center({880, 1000}, {0, -20}), "hud/result_panel", "ui/panel_rounded",
-                         Color::FromHex("#fff6e0"), "Panel");
-  // On the sheet's ribbon (about y 36..195 at this size).
-  page->title_txt = b.Label(sheet, Place::Pixels({160, 62, 560, 110}), "", 68, TextAnchor::MiddleCenter, "title_txt");
-  page->title_txt->bold = true;
-  page->title_txt->wrap = false;
-  page->title_txt->bestFit = true;
-  Picture(b, sheet, Place::At({0.5f, 0}, {230, 230}, {0, 270}), "hud/icon_coming", "ui/circle", "icon_img");
-  const Color ink = Color::FromHex("#2b2233");
-  auto* soon = b.Label(sheet, Place::At({0.5f, 0}, {700, 90}, {0, 530}), "", 64, TextAnchor::MiddleCenter, "soon_txt");
-  soon->bold = true;
-  soon->outline = false;
-  soon->color = ink;
-  ShowUiText(soon, "Coming_soon");
-  auto* more = b.Label(sheet, Place::At({0.5f, 0}, {700, 130}, {0, 630}), "", 40, TextAnchor::MiddleCenter, "info_txt");
-  more->outline = false;
-  more->color = ink;
-  ShowUiText(more, "Coming_info");
-  page->back_btn = LabelButton(b, sheet, Default::Play, "Back_to_arena", Place::At({0.5f, 1}, {480, 130}, {0, -70}),
-                               SceneUi::SpriteOr("hud/big_button_blue", "ui/button_blue"), "back_btn");
-  page->root->SetActive(false);
-  return page;
 }
 
 // ---- settings ----
@@ -382,8 +348,6 @@ Menus::Screens Menus::Build(engine::Scene& scene) {
   }
   Builder b = layers.builder(scene);
   s.mainMenu = BuildMainMenu(b, layers.screens);
-  // Under every other popup: the settings page opens over it.
-  s.coming = BuildComingPage(b, layers.popups);
   s.setting = BuildSettingPage(b, layers.popups);
   s.win = BuildResult<Win>(b, layers.popups, "Win", Default::Win, true);
   s.gameOver = BuildResult<GameOver>(b, layers.popups, "GameOver", Default::Lose, false);

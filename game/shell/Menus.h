@@ -8,7 +8,6 @@
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList.h"
 
-class ComingPage;
 class MainMenu;
 class SettingPage;
 class Win;
@@ -18,7 +17,6 @@ namespace Menus {
 
 struct Screens {
   MainMenu* mainMenu = nullptr;
-  ComingPage* coming = nullptr;
   SettingPage* setting = nullptr;
   Win* win = nullptr;
   GameOver* gameOver = nullptr;

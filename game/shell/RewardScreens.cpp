@@ -365,8 +365,8 @@ void BuildMenuButtons(Builder& b, Parent board, const RewardScreens& s) {
   GameObject* obj = b.Object(board, "RewardButtons", Place::Fill());
   obj->GetComponent<engine::ui::RectTransform>();
   auto* dots = obj->AddComponent<RewardButtons>();
-  dots->missions = s.missions;
-  dots->achievements = s.achievements;
+  dots->missions = engine::Ref<DailyMission>(s.missions);
+  dots->achievements = engine::Ref<Achievement>(s.achievements);
 
   GameObject* holder = b.Object(obj, "SpinerBtn", Place::Fill());
   auto* spinBtn = holder->AddComponent<SpinerBtn>();

@@ -86,7 +86,7 @@ TEST(GameCenterClient, TheCupCountReachesTheServerAndComesBackInTheLeaderboard) 
     return w.status == 200 && w.json()["data"]["league"].size() == 2;
   })) << "the game's score is on the server";
 
-  auto* board = run.scene().FindObjectOfType<LeaderBordPanel>(true);
+  auto* board = run.scene().FindObjectOfType<Korvel::system::Server::LeaderBordPanel>(true);
   ASSERT_NE(board, nullptr);
   board->Open();
   ASSERT_TRUE(Until(run, [] { return !Center().boardLoading && Center().rows.size() == 2; }));

@@ -29,7 +29,7 @@ namespace {
 const std::string kSim = LASHKAR_BINARY_DIR "/apps/lashkar-sim";
 
 int RunSim(const std::string& args) {
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kSim + "' " + args + " > /dev/null 2>&1";
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LASHKAR_SERVER_ONLINE=false '" + kSim + "' " + args + " > /dev/null 2>&1";
   return std::system(cmd.c_str());
 }
 

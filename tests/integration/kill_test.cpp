@@ -40,6 +40,7 @@ pid_t Start(const std::vector<std::string>& args) {
   if (pid == 0) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LASHKAR_SERVER_ONLINE", "false", 1);  // no game server this test did not start
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     std::vector<char*> argv{const_cast<char*>(kSim.c_str())};

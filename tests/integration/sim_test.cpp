@@ -18,7 +18,7 @@ const std::string kSim = LASHKAR_BINARY_DIR "/apps/lashkar-sim";
 
 // The exit code and everything the program printed.
 std::pair<int, std::string> RunSimOutput(const std::string& args) {
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kSim + "' " + args + " 2>&1";
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LASHKAR_SERVER_ONLINE=false '" + kSim + "' " + args + " 2>&1";
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {-1, out};
@@ -30,7 +30,7 @@ std::pair<int, std::string> RunSimOutput(const std::string& args) {
 }
 
 int RunSim(const std::string& args) {
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + kSim + "' " + args + " > /dev/null 2>&1";
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LASHKAR_SERVER_ONLINE=false '" + kSim + "' " + args + " > /dev/null 2>&1";
   return std::system(cmd.c_str());
 }
 

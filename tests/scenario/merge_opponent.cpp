@@ -89,9 +89,9 @@ TEST_F(MergeOpponent, WithNobodyInTheLeagueTheOpponentIsGeneratedFromTheStarterL
   EXPECT_EQ(e->hp, e->data->hp * BigDouble(m().level->hp));
   EXPECT_EQ(e->gun->damage, e->data->damage * BigDouble(m().level->damage));
   EXPECT_EQ(a.prefs().GetInt("Level_Stater", 0), 1);
-  // The league asked was the player's; with no league yet the title is empty.
+  // The league asked was the player's: the first one, with no cups yet.
   ASSERT_FALSE(league.asked.empty());
-  EXPECT_EQ(league.asked[0], "league:");
+  EXPECT_EQ(league.asked[0], "league:Bronze");
 }
 
 TEST_F(MergeOpponent, SwitchingCostsGemsAndWithoutThemTheOpponentStays) {
@@ -129,7 +129,7 @@ TEST_F(MergeOpponent, AnotherPlayersArmyIsMirroredAndShownWithTheirProfile) {
   // Their units still fight with the generated multipliers, not the ones they show.
   auto* e = m().enemy.characaters[1];
   EXPECT_EQ(e->hp, e->data->hp * BigDouble(m().level->hp));
-  EXPECT_EQ(league.asked, (std::vector<std::string>{"league:", "user-7:Merge_01", "user-7:Profile"}));
+  EXPECT_EQ(league.asked, (std::vector<std::string>{"league:Bronze", "user-7:Merge_01", "user-7:Profile"}));
   // The generation is counted even when another player's army is used.
   EXPECT_EQ(a.prefs().GetInt("Level_Stater", 0), 1);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "DeviceRows.h"
 #include "new_player_kit.h"
 #include "game/presentation/DefaultTexts.h"
 
@@ -146,8 +147,18 @@ TEST_F(NewPlayer, IsGuidedFromTheWelcomeThroughThreeBattlesToTheLastStep) {
   ASSERT_TRUE(p.Tap("Tutorial_0/next_btn"));
   EXPECT_EQ(p.Step(), 1);
   EXPECT_EQ(p.HintsOnScreen(), std::vector<std::string>{"Tutorial_1"});
-  ASSERT_TRUE(p.Tap("Tutorial_1/next_btn"));
+  // ---- the name: the prompt opens at the naming step, refuses an empty name, keeps a good one ----
+  p.Advance(0.1);
+  ASSERT_TRUE(p.Shown("SubmitUserName_Panel/root"));
+  EXPECT_FALSE(p.Pressable("MergePanel/make_btn"));
+  ASSERT_TRUE(p.Tap("SubmitUserName_Panel/submit_btn"));
+  EXPECT_EQ(p.TextOf("SubmitUserName_Panel/error_txt"), "نمیتونه خالی باشه");
+  EXPECT_EQ(p.Step(), 1);
+  p.Type("SubmitUserName_Panel/userName_If", "  سردار  ");
+  ASSERT_TRUE(p.Tap("SubmitUserName_Panel/submit_btn"));
+  EXPECT_FALSE(p.Shown("SubmitUserName_Panel/root"));
   EXPECT_EQ(p.Step(), 2);
+  EXPECT_EQ(RunningRows().GetString("USerName"), "سردار");
 
   // ---- the first soldier ----
   EXPECT_EQ(p.HintsOnScreen(), std::vector<std::string>{"Tutorial_2"});
@@ -345,7 +356,7 @@ TEST(NewPlayerQuits, WhileTheRewardFliesAndKeepsIt) {
     Player p(dir.path());
     p.Advance(0.5);
     ASSERT_TRUE(p.Tap("Tutorial_0/next_btn"));
-    ASSERT_TRUE(p.Tap("Tutorial_1/next_btn"));
+    ASSERT_TRUE(p.Name("Sara"));
     ASSERT_TRUE(p.Tap("MergePanel/make_btn"));
     p.Advance(0.3);
     ASSERT_TRUE(p.Tap("MergeNewShower/banner"));

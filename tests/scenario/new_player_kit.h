@@ -81,6 +81,20 @@ public:
     return true;
   }
 
+  // Typing into a text field as a keyboard does: a tap on it, then the text.
+  void Type(const std::string& field, const std::string& text) {
+    Tap(field);
+    scene().input.Queue({engine::InputEvent::Kind::Text, {}, text});
+    Advance(2.0 / 60.0);
+  }
+
+  // The naming step: a name in the prompt, submitted.
+  bool Name(const std::string& name) {
+    Advance(0.1);
+    Type("SubmitUserName_Panel/userName_If", name);
+    return Tap("SubmitUserName_Panel/submit_btn") && !Shown("SubmitUserName_Panel/root");
+  }
+
   // The bubble and the arrow of a tutorial entry ("Tutorial_8", "Tutorial_8_1").
   TutorialPointer* Pointer(const std::string& entry) {
     auto* o = Find(entry);

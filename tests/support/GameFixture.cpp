@@ -15,8 +15,9 @@ void FinishTutorial() {
 }
 
 GameRun::GameRun(const std::filesystem::path& dataDir, std::uint64_t seed, bool freshPlayer,
-                 std::filesystem::path contentDir)
-    : dataDir_(dataDir), seed_(seed), freshPlayer_(freshPlayer), contentDir_(std::move(contentDir)) {
+                 std::filesystem::path contentDir, std::vector<std::string> args)
+    : dataDir_(dataDir), seed_(seed), freshPlayer_(freshPlayer), contentDir_(std::move(contentDir)),
+      args_(std::move(args)) {
   Restart();
 }
 
@@ -33,6 +34,9 @@ void GameRun::Restart(const std::function<void()>& whileClosed) {
   }
   if (whileClosed) whileClosed();
   GameOptions o;
+  // No game server unless a test names one: a server someone runs on this machine is not asked.
+  o.args = {"--set", "server.online=false"};
+  o.args.insert(o.args.end(), args_.begin(), args_.end());
   o.dataDir = dataDir_;
   o.seed = seed_;
   o.contentDir = contentDir_.empty() ? std::filesystem::path(LASHKAR_SOURCE_DIR "/content") : contentDir_;

@@ -2,6 +2,8 @@
 // Boots the real game headless on the real content, in a temporary data directory.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "game/shell/Game.h"
@@ -13,9 +15,9 @@ class GameRun {
 public:
   // A returning player by default: the tutorial is over, so no step blocks a button. A fresh
   // player (tutorial tests, the new-player scenario) starts where the game puts a newcomer.
-  // contentDir empty: the game's own content.
+  // contentDir empty: the game's own content. args: the command line of every boot (--set ...).
   explicit GameRun(const std::filesystem::path& dataDir, std::uint64_t seed = 1, bool freshPlayer = false,
-                   std::filesystem::path contentDir = {});
+                   std::filesystem::path contentDir = {}, std::vector<std::string> args = {});
   ~GameRun();
   Game& game() { return *game_; }
   engine::Scene& scene() { return game_->scene(); }
@@ -33,5 +35,6 @@ private:
   std::uint64_t seed_;
   bool freshPlayer_;
   std::filesystem::path contentDir_;
+  std::vector<std::string> args_;
   std::unique_ptr<Game> game_;
 };

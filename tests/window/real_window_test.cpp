@@ -41,7 +41,7 @@ constexpr double kPatience = 60;
 // What the headless game says about the first screens: button rectangles in reference pixels,
 // the camera that maps the board, and the area soldiers may stand in.
 struct Layout {
-  Rect welcome, name, make, banner;
+  Rect welcome, nameField, nameSubmit, make, banner;
   bool bannerAfterPurchase = false;
   engine::render::CameraView camera;
   Vec2 areaX, areaY;
@@ -57,8 +57,11 @@ Layout ReadLayout() {
   l.make = p.ScreenRect("MergePanel/make_btn");
   p.Tap("Tutorial_0/next_btn");
   p.Advance(0.5);
-  l.name = p.ScreenRect("Tutorial_1/next_btn");  // the bubble that follows: the army's name
-  p.Tap("Tutorial_1/next_btn");
+  // The prompt that follows: the army's name, typed and submitted.
+  p.Advance(0.1);
+  l.nameField = p.ScreenRect("SubmitUserName_Panel/userName_If");
+  l.nameSubmit = p.ScreenRect("SubmitUserName_Panel/submit_btn");
+  p.Name("sara");
   p.Advance(0.5);
   p.Tap("MergePanel/make_btn");
   p.Advance(0.5);
@@ -175,7 +178,8 @@ protected:
     layout = ReadLayout();
     ASSERT_GT(layout.welcome.w, 0) << "no welcome button in the headless game";
     ASSERT_GT(layout.make.w, 0);
-    ASSERT_GT(layout.name.w, 0) << "no name bubble after the welcome in the headless game";
+    ASSERT_GT(layout.nameField.w, 0) << "no name prompt after the welcome in the headless game";
+    ASSERT_GT(layout.nameSubmit.w, 0);
     x = std::make_unique<XSession>(1280, 1024);
     ASSERT_TRUE(x->ok()) << x->error();
   }
@@ -312,15 +316,17 @@ TEST_F(RealWindow, ANewPlayerBuysAndDragsASoldierAcrossFocusAndResizeAndClosesTh
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(x->Focus(window));
 
-  // The welcome bubble's button, the name bubble's, then the make button: the purchase is saved
-  // as it happens. The make button is held until both bubbles are gone, which on a slow machine
-  // may take a few frames more than the clicks: the round is played again until the soldier is
+  // The welcome bubble's button, a name typed into the prompt and submitted, then the make
+  // button: the purchase is saved as it happens. The make button is held until the bubble and
+  // the prompt are gone, which on a slow machine may take a few frames more than the clicks: the round is played again until the soldier is
   // there (a click where a bubble was lands on the empty board).
   const bool bought = WaitFor(
       [&] {
         if (StoredArmy(data.path()).size() == 1) return true;
         ClickAt(layout.welcome.Center());
-        ClickAt(layout.name.Center());
+        ClickAt(layout.nameField.Center());
+        for (const char* k : {"s", "a", "r", "a"}) EXPECT_TRUE(x->Key(window, k));
+        ClickAt(layout.nameSubmit.Center());
         ClickAt(layout.make.Center());
         return WaitFor([&] { return StoredArmy(data.path()).size() == 1; }, 5);
       },

@@ -34,6 +34,7 @@ TEST(CardContentChecks, ABrokenCatalogueStopsTheStartWithTheFileAndThePath) {
     content.Edit("cards.json", c.edit);
     GameOptions o;
     o.dataDir = dir.path() / "player";
+    o.args = {"--set", "server.online=false"};
     o.contentDir = content.path();
     o.assetDir = LASHKAR_BINARY_DIR;
     engine::log::Capture cap;

@@ -52,7 +52,8 @@ public:
     }
     GameOptions o;
     o.dataDir = dataDir_;
-    o.args = args_;
+    o.args = {"--set", "server.online=false"};  // no game server this test did not start
+    o.args.insert(o.args.end(), args_.begin(), args_.end());
     o.contentDir = LASHKAR_SOURCE_DIR "/content";
     o.assetDir = LASHKAR_BINARY_DIR;
     game_ = std::make_unique<Game>(o);

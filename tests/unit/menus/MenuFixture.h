@@ -41,7 +41,8 @@ public:
     }
     GameOptions o;
     o.dataDir = dataDir_;
-    o.args = args_;
+    o.args = {"--set", "server.online=false"};  // no game server this test did not start
+    o.args.insert(o.args.end(), args_.begin(), args_.end());
     o.contentDir = contentDir_;
     o.assetDir = LASHKAR_BINARY_DIR;
     o.device = std::make_shared<engine::platform::DesktopDevice>(launcher);

@@ -122,14 +122,12 @@ TEST_F(MenuBarsTest, HeaderPanelsAndTitleFollowTheState) {
     EXPECT_EQ(menu().footer->activeSelf(), c.footer);
     EXPECT_EQ(menu().title_txt->text, c.title ? c.title : "x");
   }
-  // The leagues' state leaves the panels as they were and names its page.
+  // States the menu does not handle leave everything as it was (the league screen titles the
+  // header itself: its own test).
   GameManager::SetState(State::MainMenu);
-  GameManager::SetState(State::LeaderBord);
+  GameManager::SetState(State::Selecenemy_Merge);
   EXPECT_TRUE(menu().main->activeSelf());
-  EXPECT_EQ(menu().title_txt->text, "جدول رده‌بندی");
-  // States the menu does not handle leave everything as it was.
-  GameManager::SetState(State::Setting);
-  EXPECT_EQ(menu().title_txt->text, "جدول رده‌بندی");
+  EXPECT_EQ(menu().title_txt->text, "نبرد");
 }
 
 TEST_F(MenuBarsTest, TheStartButtonOfTheMainPanelStartsTheLaneBattle) {

@@ -103,6 +103,7 @@ private:
   void Boot() {
     GameOptions o;
     o.dataDir = dir_.path();
+    o.args = {"--set", "server.online=false"};
     o.contentDir = LASHKAR_SOURCE_DIR "/content";
     o.assetDir = LASHKAR_BINARY_DIR;
     o.offscreen = offscreen_;

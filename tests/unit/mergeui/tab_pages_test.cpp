@@ -8,7 +8,8 @@
 #include "game/merge/MergeUpgradePanel.h"
 #include "game/merge/UnlockMerge.h"
 #include "game/presentation/DefaultTexts.h"
-#include "game/shell/ComingPage.h"
+#include "game/league/LeaderBord.h"
+#include "game/league/LeaderBordPanel.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LaneMenuPanel.h"
 #include "game/shell/MainMenu.h"
@@ -23,13 +24,18 @@ struct TabPages : ::testing::Test {
   ScreensRun run;
   // A player far enough in the eras for the rank tab to be open.
   TabPages() {
+    // A player with a name: the league screen opens without first asking for one.
+    if (auto* lb = LeaderBord::Instance()) lb->saveUsername("Arash");
     if (auto* lock = menu().merge_btn->GetComponent<UnlockMerge>()) {
       lock->progress = [] { return UnlockMerge::Progress{99, 99}; };
       lock->Init();
     }
   }
   MainMenu& menu() { return *GameManager::mainMenu; }
-  ComingPage* coming() { return run.scene().FindObjectOfType<ComingPage>(true); }
+  engine::GameObject* league() {
+    auto* lb = LeaderBord::Instance();
+    return lb && lb->panel ? lb->panel->root : nullptr;
+  }
   CardController* cards() { return run.scene().FindObjectOfType<CardController>(true); }
   std::string title() { return menu().title_txt->text; }
   // An army and the fuel for a fight, so that a reached play button would start one.
@@ -41,12 +47,12 @@ struct TabPages : ::testing::Test {
 };
 
 TEST_F(TabPages, EachTabShowsItsOwnPageAndTitleAndTheArenaTabComesBack) {
-  ASSERT_NE(coming(), nullptr);
+  ASSERT_NE(league(), nullptr);
   ASSERT_NE(cards(), nullptr);
   struct Case {
     engine::ui::Button* MainMenu::*tab;
     Default title;
-    bool cardsShown, comingShown, upgradeShown;
+    bool cardsShown, leagueShown, upgradeShown;
   };
   const Case cases[] = {
       {&MainMenu::card_btn, Default::Cards, true, false, false},
@@ -59,35 +65,39 @@ TEST_F(TabPages, EachTabShowsItsOwnPageAndTitleAndTheArenaTabComesBack) {
       SCOPED_TRACE(DefaultText(from.title) + " -> " + DefaultText(to.title));
       ASSERT_TRUE(run.Tap(menu().*from.tab));
       ASSERT_TRUE(run.Tap(menu().*to.tab));
-      EXPECT_EQ(title(), DefaultText(to.title));
+      // The league screen titles the header with the player's league.
+      if (to.leagueShown) {
+        EXPECT_NE(title(), DefaultText(from.title));
+      } else {
+        EXPECT_EQ(title(), DefaultText(to.title));
+      }
       EXPECT_EQ(cards()->root->activeInHierarchy(), to.cardsShown);
-      EXPECT_EQ(coming()->root->activeInHierarchy(), to.comingShown);
+      EXPECT_EQ(league()->activeInHierarchy(), to.leagueShown);
       EXPECT_EQ(run.panel().upgradePanel->root->activeInHierarchy(), to.upgradeShown);
       // Back on the arena: its title, its board, nothing of the other page.
       ASSERT_TRUE(run.Tap(menu().mainMenu_btn));
       EXPECT_EQ(title(), DefaultText(Default::Battle));
       EXPECT_TRUE(run.panel().root->activeInHierarchy());
       EXPECT_FALSE(cards()->root->activeInHierarchy());
-      EXPECT_FALSE(coming()->root->activeInHierarchy());
+      EXPECT_FALSE(league()->activeInHierarchy());
     }
 }
 
-TEST_F(TabPages, TheRankTabsComingPageCoversTheArenaAndLeadsBackToIt) {
+TEST_F(TabPages, TheRankTabsLeagueScreenCoversTheArenaAndTheArenaTabLeadsBack) {
   ReadyToAttack();
   ASSERT_TRUE(run.Tap(menu().merge_btn));
-  ASSERT_TRUE(coming()->root->activeInHierarchy());
-  EXPECT_EQ(coming()->title_txt->text, DefaultText(Default::LeaderBord));
-  // The arena's play button lies under the page: a finger there starts nothing and pays nothing.
+  run.Frames(5);
+  ASSERT_TRUE(league()->activeInHierarchy());
+  // The arena's play button lies under the screen: a finger there starts nothing and pays nothing.
   const int fuel = GameManager::energySystem->nowHp();
   ASSERT_TRUE(run.TapThrough(run.panel().play_btn));
   run.Frames(5);
   EXPECT_FALSE(run.m().matchFinding);
   EXPECT_EQ(GameManager::energySystem->nowHp(), fuel);
-  EXPECT_EQ(GameManager::state, GameManagerState::LeaderBord);
 
-  ASSERT_TRUE(run.Tap(coming()->back_btn));
+  ASSERT_TRUE(run.Tap(menu().mainMenu_btn));
   EXPECT_EQ(GameManager::state, GameManagerState::Game_Merge);
-  EXPECT_FALSE(coming()->root->activeInHierarchy());
+  EXPECT_FALSE(league()->activeInHierarchy());
   EXPECT_EQ(title(), DefaultText(Default::Battle));
   EXPECT_FALSE(menu().mainMenu_btn->interactable);  // the arena's tab is the chosen one again
   // And the arena answers again.

@@ -148,7 +148,8 @@ TEST(StorageTest, LoadOnAnEmptyCacheThenSetCreatesTheRecordInBothLists) {
   };
   auto rec = find(s->storage);
   EXPECT_EQ(rec.Collection, "Tank");
-  EXPECT_EQ(rec.PermissionRead, 2);
+  // Only the army and the profile are for other players to read.
+  EXPECT_EQ(rec.PermissionRead, 1);
   EXPECT_EQ(rec.PermissionWrite, 1);
   EXPECT_EQ(rec.Value, R"({"value":{"count":3}})");
   EXPECT_EQ(find(s->saveStorage).Value, rec.Value);

@@ -88,8 +88,9 @@ TEST(TutorialContentReading, TheShippedContentListsTheStepsAndLetsEveryButtonSte
   const auto data = LoadTutorialContent(kShipped);
   ASSERT_EQ(data.tutorials.size(), 17u);
   for (int i = 0; i < 17; ++i) EXPECT_EQ(data.tutorials[static_cast<size_t>(i)], SpecialData::TutorialName(i));
-  // Steps the game itself never completes need a button that is shown while they are current.
-  for (int step : {0, 1, 12, 15, 16}) {
+  // Steps the game itself never completes need a button that is shown while they are current
+  // (the name prompt completes the naming step, 1).
+  for (int step : {0, 12, 15, 16}) {
     bool completed = false;
     for (const auto& e : data.controllers)
       for (const auto& a : e.lists[TutorialEntry::InState])
@@ -199,7 +200,8 @@ TEST(TutorialContentScene, TheFirstStepsWelcomeThenPointAtTheMakeButton) {
   EXPECT_TRUE(s.Arrows().empty());
   for (auto* locked : {a.make, a.play, a.upgrade, a.cardTab, a.upgradeTab, a.rankTab}) EXPECT_FALSE(locked->IsInteractable()) << locked->gameObject().name;
   EXPECT_TRUE(a.fight->IsInteractable());
-  // The welcome's own button completes it; the name step has its own button until the prompt exists.
+  // The welcome's own button completes it; the name step has no button: the name prompt
+  // completes it, as it does here.
   auto* start = s.Pointer("Tutorial_0");
   ASSERT_NE(start, nullptr);
   ASSERT_TRUE(start->hintButton && start->hintButton->gameObject().activeInHierarchy());
@@ -207,7 +209,9 @@ TEST(TutorialContentScene, TheFirstStepsWelcomeThenPointAtTheMakeButton) {
   s.Frame();
   EXPECT_EQ(s.step(), 1);
   EXPECT_EQ(s.Hints(), Names{"Tutorial_1"});
-  EXPECT_TRUE(s.Pointer("Tutorial_1")->hintButton->Press());
+  auto* naming = s.Pointer("Tutorial_1");
+  EXPECT_FALSE(naming->hintButton && naming->hintButton->gameObject().activeInHierarchy());
+  TutorialManager::Get()->Next(SpecialData::Tutorial::Set_Name);
   s.Frame();
   EXPECT_EQ(s.step(), 2);
   EXPECT_EQ(s.Hints(), Names{"Tutorial_2"});
