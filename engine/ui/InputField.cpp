@@ -122,6 +122,8 @@ void InputField::LateUpdate() {
 void InputField::Refresh() {
   if (Text* t = textComponent.get()) {
     t->text = text_;
+    // The caret counts bytes of the text as typed: what is typed is shown as typed.
+    t->digits = text::DigitShape::Latin;
     const bool on = focused_ && (caretBlinkRate <= 0 || std::fmod(blink_ * caretBlinkRate, 1.f) < 0.5f);
     t->caretIndex = on ? static_cast<int>(utf8::Offset(text_, caret_)) : -1;
     t->caretColor = caretColor;

@@ -76,6 +76,10 @@ std::string StripTags(const std::string& s) {
 
 std::string RichText::DisplayText() const { return StripTags(text); }
 
+std::string Text::Shown() const {
+  return text::ShapeDigits(DisplayText(), digits.value_or(TextService::Shared().digits));
+}
+
 text::TextStyle Text::Style(Vec2 box, int size) const {
   text::TextStyle st;
   st.pixelSize = std::max(1, size);
@@ -107,7 +111,7 @@ const text::TextLayout& Text::Cached(Cache& c, const std::string& shown, const t
 
 int Text::FittedSize(Vec2 box) const {
   if (!bestFit) return fontSize;
-  const std::string shown = DisplayText();
+  const std::string shown = Shown();
   if (box == fitBox_ && shown == fitText_ && fitSize_ > 0) return fitSize_;
   auto& svc = TextService::Shared();
   int size = fontSize;
@@ -125,12 +129,12 @@ int Text::FittedSize(Vec2 box) const {
   return size;
 }
 
-const text::TextLayout& Text::LayoutIn(Vec2 box) const { return Cached(draw_, DisplayText(), Style(box, FittedSize(box))); }
+const text::TextLayout& Text::LayoutIn(Vec2 box) const { return Cached(draw_, Shown(), Style(box, FittedSize(box))); }
 
 Vec2 Text::GetPreferredSize(float maxWidth) const {
   text::TextStyle st = Style({}, fontSize);
   st.maxWidth = maxWidth;
-  const std::string shown = DisplayText();
+  const std::string shown = Shown();
   if (!measure_.valid || measure_.shown != shown || !SameStyle(measure_.style, st)) {
     measure_.layout = TextService::Shared().Measure(shown, st);
     measure_.shown = shown;
@@ -143,7 +147,7 @@ Vec2 Text::GetPreferredSize(float maxWidth) const {
 }
 
 void Text::Draw(Painter& painter, const NodeGeometry& g) {
-  const std::string shown = DisplayText();
+  const std::string shown = Shown();
   if (shown.empty() && caretIndex < 0) return;
   const Vec2 box{g.layout.w, g.layout.h};
   const int size = FittedSize(box);
@@ -177,9 +181,10 @@ void TextMesh::Draw(render::DrawList& list) {
   st.outlineColor.a *= color.a;
   st.direction = rtl ? text::BaseDirection::RightToLeft : text::BaseDirection::LeftToRight;
   auto& svc = TextService::Shared();
-  if (!cache_.valid || cache_.generation != svc.generation() || cache_.shown != text || !SameStyle(cache_.style, st)) {
-    cache_.layout = svc.Layout(text, st);
-    cache_.shown = text;
+  const std::string shown = text::ShapeDigits(text, digits.value_or(svc.digits));
+  if (!cache_.valid || cache_.generation != svc.generation() || cache_.shown != shown || !SameStyle(cache_.style, st)) {
+    cache_.layout = svc.Layout(shown, st);
+    cache_.shown = shown;
     cache_.style = st;
     cache_.generation = svc.generation();
     cache_.valid = true;

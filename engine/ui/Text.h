@@ -6,6 +6,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Types.h"
+#include "engine/text/Digits.h"
 #include "engine/text/TextLayout.h"
 
 namespace engine::ui {
@@ -25,6 +26,8 @@ public:
   Color outlineColor = Color::Black();
   float outlineWidth = 3.f;
   bool rtl = true;          // paragraph direction; false for left-to-right text
+  // How digits are shown; unset: the shape the text service is told (the language's).
+  std::optional<text::DigitShape> digits;
   // Shrinks the font (down to minSize) until the text fits its rect.
   bool bestFit = false;
   int minSize = 16;
@@ -44,6 +47,8 @@ public:
 
   // What is shown: the text itself (a RichText strips its tags).
   virtual std::string DisplayText() const { return text; }
+  // What is laid out: DisplayText with its digits in the shown shape.
+  std::string Shown() const;
 
 protected:
   text::TextStyle Style(Vec2 box, int size) const;
@@ -84,6 +89,7 @@ public:
   Color outlineColor = Color::Black();
   float outlineWidth = 3.f;
   bool rtl = true;
+  std::optional<text::DigitShape> digits;  // unset: the text service's
   int sortingLayer = 0;
   int sortingOrder = 0;
 

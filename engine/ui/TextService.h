@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/text/Digits.h"
 #include "engine/text/TextSystem.h"
 
 namespace engine::ui {
@@ -43,6 +44,9 @@ public:
   void ClearAtlas();
 
   text::TextSystem& system() { return *system_; }
+
+  // How texts without a shape of their own show digits (the language's numbers).
+  text::DigitShape digits = text::DigitShape::Latin;
 
 private:
   void EnsureFonts();

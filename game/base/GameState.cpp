@@ -31,6 +31,7 @@ void GameState::Reset() {
   mainMenu = nullptr;
   setting = nullptr;
   saveAll = nullptr;
+  vibration = true;
 }
 
 void GameState::SetState(State _state) {
@@ -50,7 +51,7 @@ void GameState::SaveData() {
 
 void GameState::Vibrate(int level) {
   auto* device = GameServices::Get().device;
-  if (!device) return;
+  if (!device || !vibration) return;
   switch (level) {
     case 0: device->Vibrate(engine::platform::Vibration::Light); break;
     case 1: device->Vibrate(engine::platform::Vibration::Medium); break;

@@ -61,8 +61,10 @@ struct GameState {
   static void SaveData();
   static void SaveData(const std::string& /*ignored*/) { SaveData(); }
   static inline std::function<void()> saveAll;
-  // 0 light, 1 medium, 2 heavy; anything else does nothing.
+  // 0 light, 1 medium, 2 heavy; anything else does nothing. Nothing either while the player
+  // has turned vibration off (the settings page keeps this in step with the stored choice).
   static void Vibrate(int level);
+  static inline bool vibration = true;
 
   static void Reset();
 };

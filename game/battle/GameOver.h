@@ -4,6 +4,7 @@
 
 class GameOver : public ResultScreen {
 public:
-  // Shows the offer's reward in the line of the last shown reward.
+  // Shows what the video paid without hiding what the loss shows: added to the line of its
+  // currency, or in a line of its own after the shown ones (the last line when none is left).
   void DoubleCoin() override;
 };

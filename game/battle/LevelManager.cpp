@@ -222,8 +222,9 @@ engine::Coroutine LevelManager::LoseSequence(float wait) {
 
 void LevelManager::ShowResultScreen(bool win) {
   const CurrencyManager::CurrencyNeeded shown{typeReward.type, shownReward};
-  // The offer doubles: the win screen adds its amount to the line, the loss screen shows it there.
-  const CurrencyManager::CurrencyNeeded offer{typeReward.type, win ? shownReward : shownReward * BigDouble(2)};
+  // The offer doubles: what the video adds is the shown amount once more, and both screens add it
+  // to the line (the button says exactly that much).
+  const CurrencyManager::CurrencyNeeded offer{typeReward.type, shownReward};
   const int battle = battle_;
   auto doubled = [this, battle] {
     if (battle == battle_) Doubled();

@@ -7,5 +7,6 @@ void Win::DoubleCoin() {
     if (rewardValue[i].type != ad->reward.type) continue;
     rewardValue[i].count += ad->reward.count;
     ShowLine(i);
+    NoteVideo(i, ad->reward);
   }
 }

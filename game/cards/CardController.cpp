@@ -13,6 +13,7 @@
 #include "game/cards/CardStore.h"
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/SoundController.h"
 
@@ -80,6 +81,8 @@ void CardController::UpdateAction(GameManagerState _state) {
     case GameManagerState::Upgrade:
     case GameManagerState::GamePlay:
     case GameManagerState::Game_Merge:
+    // The league screen of the rank tab is drawn over the content band, not over a page left open beneath it.
+    case GameManagerState::LeaderBord:
       Hide();
       break;
     default:
@@ -131,9 +134,9 @@ bool CardController::Buy(int count, const CurrencyManager::CurrencyNeeded& price
   if (revealing_ || count <= 0) return false;
   if (!price.Available()) {
     if (from)
-      ShowGuideMessage("طلا کافی نداری", from->transform());
+      ShowGuideMessage(UiText("Not_enough_coins"), from->transform());
     else
-      ShowGuideMessage("طلا کافی نداری", engine::Vec3{});
+      ShowGuideMessage(UiText("Not_enough_coins"), engine::Vec3{});
     return false;
   }
   // The cards and the price are written in this frame, so they reach the device in one commit: a

@@ -7,6 +7,7 @@
 #include "game/cards/CardController.h"
 #include "game/cards/CardShower.h"
 #include "game/economy/PlayerEvents.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
 
@@ -21,13 +22,8 @@ std::string ValueText(float v) {
   return s;
 }
 
-std::string Ui(const std::string& key, const std::string& fallback) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
-    std::string s = lang->GetUiText(key);
-    if (!s.empty() && s != key) return s;
-  }
-  return fallback;
-}
+// Every caption from the language table.
+std::string Ui(const std::string& key) { return UiText(key); }
 }  // namespace
 
 std::string ValueChangeText(float nowValue, float nextValue) {
@@ -48,7 +44,7 @@ void CardInfo::Show(CardData* _data) {
     upgrade_btn->onClick.AddListener([this] { Upgrade(); });
     upgrade_btn->interactable = data->avalible();
   }
-  if (upgrade_txt) upgrade_txt->text = top ? Ui("Max_level", "بالاترین سطح") : Ui("Upgrade_card", "ارتقا");
+  if (upgrade_txt) upgrade_txt->text = top ? Ui("Max_level") : Ui("Upgrade_card");
   if (close_btn) {
     close_btn->onClick.RemoveAllListeners();
     close_btn->onClick.AddListener([this] { Hide(); });

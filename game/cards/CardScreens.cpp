@@ -34,18 +34,9 @@ engine::render::Sprite Sprite(const std::string& name, const std::string& fallba
   return SceneUi::SpriteOr(name, fallback);
 }
 
-std::string Ui(const std::string& key, const std::string& fallback) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
-    std::string s = lang->GetUiText(key);
-    if (!s.empty() && s != key) return s;
-  }
-  return fallback;
-}
-
-std::string Text(Default d, const std::string& fallback) {
-  std::string s = DefaultText(static_cast<int>(d));
-  return s.empty() ? fallback : s;
-}
+// Every caption from the language table (built after it is read).
+std::string Ui(const std::string& key) { return UiText(key); }
+std::string Text(Default d) { return DefaultText(d); }
 
 Place Box(float x, float y, float w, float h) {
   Place p;
@@ -148,7 +139,7 @@ CardShower* BuildTile(Builder& b, Parent parent, const CardContent& content, boo
                           ->gameObject();
   GameObject* ribbon = b.Object(body, "newObj", Place::Pixels({-18, 52, 130, 56}));
   Picture(b, ribbon, Place::Fill(), Sprite("cards/new_ribbon", "ui/button_red"), "back", Color::White(), false);
-  Label(b, ribbon, Place::Pixels({8, 4, 114, 44}), Ui("New_card", "جدید!"), "Text", {28, TextAnchor::MiddleCenter, true});
+  Label(b, ribbon, Place::Pixels({8, 4, 114, 44}), Ui("New_card"), "Text", {28, TextAnchor::MiddleCenter, true});
   tile->newObj = ribbon;
   ribbon->SetActive(false);
   tile->clickable = !drawn;
@@ -166,8 +157,8 @@ void BuildMultipliers(Builder& b, CardController& c, Parent root) {
     const char* name;
   };
   const Pill pills[] = {
-      {550, "ui/shield", Text(Default::All_Unit_HP, "جان همه سربازها"), &c.hp_txt, "hp_txt"},
-      {30, "ui/sword", Text(Default::All_Unit_Damage, "قدرت حمله همه سربازها"), &c.damage_txt, "damage_txt"},
+      {550, "ui/shield", Text(Default::All_Unit_HP), &c.hp_txt, "hp_txt"},
+      {30, "ui/sword", Text(Default::All_Unit_Damage), &c.damage_txt, "damage_txt"},
   };
   for (const auto& p : pills) {
     auto* back = Picture(b, root, Box(p.x, 218, 500, 120), Sprite("ui/panel_rounded"), p.name + std::string("_panel"),
@@ -208,7 +199,7 @@ void BuildGrid(Builder& b, CardController& c, Parent root, const CardContent& co
   c.poolShower = Korvel::Tool::ObjectPool<CardShower>(tmpl, &contentObj->transform, static_cast<int>(content.cards.size()), false);
   GameObject* empty = b.Object(root, "empty_obj", Place::Pixels({90, 700, 900, 300}));
   Picture(b, empty, Place::Pixels({370, 0, 160, 200}), Sprite("cards/card_back", "ui/panel_rounded"), "back");
-  Label(b, empty, Place::Pixels({0, 210, 900, 80}), Ui("No_cards", "هنوز کارتی نداری؛ کارت بخر تا سربازهایت قوی‌تر شوند"),
+  Label(b, empty, Place::Pixels({0, 210, 900, 80}), Ui("No_cards"),
         "Text", {40, TextAnchor::MiddleCenter, false});
   c.empty_obj = empty;
 }
@@ -221,13 +212,13 @@ void BuildGivePanel(Builder& b, CardController& c, Parent canvas, const CardCont
   b.Image(panel, Place::Pixels({0, SceneUi::kHeaderHeight, 1080, 1920 - SceneUi::kHeaderHeight}), {},
           Color{0.02f, 0.03f, 0.06f, 0.82f}, "Backdrop");
   Picture(b, panel, Box(140, 250, 800, 170), Sprite("hud/header_ribbon", "ui/button_orange"), "ribbon", Color::White(), false);
-  Label(b, panel, Place::Pixels({240, 278, 600, 100}), Ui("New_cards", "کارت‌های تازه"), "title_txt", {64, TextAnchor::MiddleCenter, true});
+  Label(b, panel, Place::Pixels({240, 278, 600, 100}), Ui("New_cards"), "title_txt", {64, TextAnchor::MiddleCenter, true});
   GameObject* area = b.Object(panel, "cards", Place::Pixels({20, 470, 1040, 760}));
   c.gridDrawn = {area->GetComponent<engine::ui::RectTransform>(), 5, {300, 400}, {14, 24}, 0.62f, true, false};
   auto* tmpl = BuildTile(b, area, content, true);
   c.poolGiveCard = Korvel::Tool::ObjectPool<CardShower>(tmpl, &area->transform, 10, false);
   auto* close = SpriteButton(b, panel, Box(330, 1330, 420, 150), "hud/big_button_green", "ui/button_green", "giveClose_btn");
-  Label(b, close, Place::Pixels({30, 14, 360, 100}), Text(Default::Continu, "ادامه"), "Text", {60, TextAnchor::MiddleCenter, true});
+  Label(b, close, Place::Pixels({30, 14, 360, 100}), Text(Default::Continu), "Text", {60, TextAnchor::MiddleCenter, true});
   c.giveClose_btn = close;
   c.giveShower_Panel = panel;
   panel->SetActive(false);
@@ -297,21 +288,21 @@ CardInfo* BuildInfo(Builder& b, CardController& c, Parent canvas, const CardCont
 
   // The whole army's multiplier this card feeds.
   GameObject* global = b.Object(sheet, "global", Place::Pixels({90, 1056, 760, 70}));
-  info->hp2_obj = &Label(b, global, Place::Pixels({220, 0, 540, 70}), Text(Default::All_Unit_HP, "جان همه سربازها"), "hp2_obj",
+  info->hp2_obj = &Label(b, global, Place::Pixels({220, 0, 540, 70}), Text(Default::All_Unit_HP), "hp2_obj",
                          {38, TextAnchor::MiddleRight, false, kInk, false})
                        ->gameObject();
   info->damage2_obj = &Label(b, global, Place::Pixels({220, 0, 540, 70}),
-                             Text(Default::All_Unit_Damage, "قدرت حمله همه سربازها"), "damage2_obj",
+                             Text(Default::All_Unit_Damage), "damage2_obj",
                              {38, TextAnchor::MiddleRight, false, kInk, false})
                            ->gameObject();
   info->nowValueGlobal_txt = Label(b, global, Place::Pixels({20, 0, 190, 70}), "", "nowValueGlobal_txt",
                                    {48, TextAnchor::MiddleLeft, true, Color::FromHex("#b8392e"), false, false});
 
   info->upgrade_btn = SpriteButton(b, sheet, Box(490, 1160, 380, 140), "hud/big_button_green", "ui/button_green", "upgrade_btn");
-  info->upgrade_txt = Label(b, info->upgrade_btn, Place::Pixels({30, 12, 320, 96}), Text(Default::Upgrade, "ارتقا"), "Text",
+  info->upgrade_txt = Label(b, info->upgrade_btn, Place::Pixels({30, 12, 320, 96}), Text(Default::Upgrade), "Text",
                             {56, TextAnchor::MiddleCenter, true});
   info->close_btn = SpriteButton(b, sheet, Box(70, 1160, 380, 140), "hud/big_button_orange", "ui/button_orange", "close_btn");
-  Label(b, info->close_btn, Place::Pixels({30, 12, 320, 96}), Ui("Close", "بستن"), "Text", {56, TextAnchor::MiddleCenter, true});
+  Label(b, info->close_btn, Place::Pixels({30, 12, 320, 96}), Ui("Close"), "Text", {56, TextAnchor::MiddleCenter, true});
   root->SetActive(false);
   return info;
 }
@@ -336,8 +327,8 @@ CardController* BuildCardScreens(engine::Scene& scene, CardContent content) {
           Sprite("cards/screen_back", "ui/white_square"), Color::White(), "Back");
   BuildMultipliers(b, *c, root);
   BuildGrid(b, *c, root, data);
-  c->buy_1_btn = BuyButton(b, root, 580, "hud/big_button_green", Ui("Draw_1", "۱ کارت"), "buy_1_btn", &c->price_1_txt, 1);
-  c->buy_10_btn = BuyButton(b, root, 60, "hud/big_button_orange", Ui("Draw_10", "۱۰ کارت"), "buy_10_btn", &c->price_10_txt, 3);
+  c->buy_1_btn = BuyButton(b, root, 580, "hud/big_button_green", Ui("Draw_1"), "buy_1_btn", &c->price_1_txt, 1);
+  c->buy_10_btn = BuyButton(b, root, 60, "hud/big_button_orange", Ui("Draw_10"), "buy_10_btn", &c->price_10_txt, 3);
   BuildGivePanel(b, *c, root, data);
   c->cardInfo = BuildInfo(b, *c, layers.popups, data);
   return c;

@@ -2,10 +2,12 @@
 
 #include "engine/render/SpriteAtlas.h"
 #include "game/cards/CardController.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/LanguageKeys.h"
 
 namespace {
+// A card's own text by its key, or what names it when the table has none.
 std::string Text(std::int32_t key, const char* fallback) {
   if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
     std::string s = lang->GetString(key);
@@ -19,7 +21,7 @@ std::string CardTitle(const CardData& card) { return Text(card.title, card.name.
 std::string CardRarityName(const CardData& card) { return Text(card.nameRarity, RarityName(card.rarity)); }
 std::string CardLevelText(const CardData& card) {
   CardData& c = const_cast<CardData&>(card);
-  return Text(static_cast<std::int32_t>(SpecialData::Language::Default::Level), "سطح") + " " + std::to_string(c.level());
+  return DefaultText(static_cast<std::int32_t>(SpecialData::Language::Default::Level)) + " " + std::to_string(c.level());
 }
 
 const engine::render::Sprite& CardShower::Frame(CardData::Rarity r) const {

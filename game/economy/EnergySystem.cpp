@@ -16,6 +16,7 @@
 #include "game/base/tools/TimeHelper.h"
 #include "game/economy/RewardShower.h"
 #include "game/online/PlayerData.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/GuideShow.h"
 
 namespace {
@@ -243,9 +244,9 @@ void EnergyPage::Fillenergy() {
     Hide();
   } else {
     if (fill_btn)
-      ShowGuideMessage("طلا کافی نداری", fill_btn->transform());
+      ShowGuideMessage(UiText("Not_enough_coins"), fill_btn->transform());
     else
-      ShowGuideMessage("طلا کافی نداری", engine::Vec3{});
+      ShowGuideMessage(UiText("Not_enough_coins"), engine::Vec3{});
   }
 }
 
@@ -269,7 +270,7 @@ void EnergySystemTimer::OnDestroy() {
 
 void EnergySystemTimer::LateUpdate() {
   if (!timer_txt || !energySystem) return;
-  timer_txt->text = energySystem->full ? "پر" : Korvel::Tool::TimeHelper::ConvertIntToTime(energySystem->timeCash);
+  timer_txt->text = energySystem->full ? UiText("Meter_full") : Korvel::Tool::TimeHelper::ConvertIntToTime(energySystem->timeCash);
 }
 
 // ---- scene ----
@@ -299,13 +300,15 @@ EnergySystem* BuildEnergy(engine::Scene& scene, const std::filesystem::path& con
     b.Image(pageRoot, Place::Fill(), render::Sprite{}, Color{0, 0, 0, 0.6f}, "Dim");
     auto* panel = b.Panel(pageRoot, Place::Center({860, 760}), sprite("hud/result_panel", "ui/panel_rounded"), "Panel");
     b.Image(panel, Place::At({0.5f, 0.22f}, {180, 180}), sprite("ui/energy", "ui/circle"));
-    b.Label(panel, Place::At({0.5f, 0.42f}, {760, 90}), "نفت را پر کن", 56);
+    ShowTableText(b.Label(panel, Place::At({0.5f, 0.42f}, {760, 90}), "", 56), SpecialData::Language::Default::Fill_Energy);
     auto* fill = b.Button(panel, "", Place::At({0.5f, 0.66f}, {520, 150}), {}, "FillButton");
     auto* priceRow = b.Object(fill, "Price", Place::Fill());
     b.Image(priceRow, Place::At({0.72f, 0.5f}, {90, 90}), sprite("ui/gem", "ui/circle"));
     auto* priceText = b.Label(priceRow, Place::At({0.4f, 0.5f}, {260, 100}), "", 56);
-    auto* fullText = b.Label(fill, Place::Fill(), "پر است", 52);
-    auto* back = b.Button(panel, "بازگشت", Place::At({0.5f, 0.88f}, {360, 110}), {}, "BackButton");
+    auto* fullText = b.Label(fill, Place::Fill(), "", 52);
+    ShowTableText(fullText, SpecialData::Language::Default::Full);
+    auto* back = b.Button(panel, UiText("Back"), Place::At({0.5f, 0.88f}, {360, 110}), {}, "BackButton");
+    if (auto* t = back->gameObject().transform.Find("Text")) ShowUiText(t->gameObject().GetComponent<engine::ui::Text>(), "Back");
     page = pageRoot->AddComponent<EnergyPage>();
     page->root = pageRoot;
     page->energy = energy;
@@ -318,16 +321,40 @@ EnergySystem* BuildEnergy(engine::Scene& scene, const std::filesystem::path& con
     energy->panel = page;
   }
 
-  // The header counter: icon, countdown and a button that opens the page.
+  // The header counter: icon, amount and countdown each in a box of its own (the amount never
+  // runs into the icon or the countdown), the whole slot a button that opens the page.
   Transform* slot = layers.Find("EnergySlot");
   if (slot) {
+    const Vec2 size = CounterSlotSize(*slot);
     auto* open = b.Button(&slot->gameObject(), "", Place::Fill(), {}, "OpenEnergy");
-    b.Image(open, Place::Left(90, 0), sprite("ui/energy", "ui/circle"));
-    // Icon, amount and countdown side by side: "25" and "00:52" must not run into each other.
-    auto* timerText = b.Label(open, Place::At({1, 0.5f}, {80, 50}, {-6, 0}), "", 24, engine::ui::TextAnchor::MiddleCenter, "Countdown");
-    auto* countObj = b.Object(open, "EnergyCount", Place::At({0.5f, 0.5f}, {60, 56}));
-    auto* countText = b.Label(countObj, Place::Fill(), "", 34, engine::ui::TextAnchor::MiddleCenter, "Count");
+    if (auto* look = open->GetComponent<engine::ui::Image>()) {
+      look->sprite = sprite("ui/panel_rounded", "ui/white_square");
+      look->color = Color::FromHex("#0b141c8c");
+    }
+    const float icon = std::min(76.f, size.y - 8);
+    auto* iconImg = b.Image(open, Place::Pixels({size.x - icon - 6, (size.y - icon) / 2, icon, icon}),
+                            sprite("ui/energy", "ui/circle"), Color::White(), "Icon");
+    iconImg->preserveAspect = true;
+    iconImg->raycastTarget = false;
+    const float countWidth = 78;
+    auto* countObj = b.Object(open, "EnergyCount", Place::Pixels({size.x - icon - 12 - countWidth, 4, countWidth, size.y - 8}));
+    auto* countText = b.Label(countObj, Place::Fill(), "", 42, engine::ui::TextAnchor::MiddleCenter, "Count");
+    countText->bestFit = true;
+    countText->wrap = false;
+    countText->bold = true;
+    countText->minSize = 20;
     countObj->AddComponent<CurrencyShowerController>(static_cast<int>(SpecialData::NameCurrency::Energy), countText);
+    // The countdown in its own box at the slot's left end, behind a thin rule.
+    const float timerRight = size.x - icon - 18 - countWidth;
+    auto* rule = b.Image(open, Place::Pixels({timerRight, 14, 3, size.y - 28}), sprite("ui/white_square", "ui/white_square"),
+                         Color{1, 1, 1, 0.35f}, "Rule");
+    rule->raycastTarget = false;
+    auto* timerText = b.Label(open, Place::Pixels({8, 6, timerRight - 14, size.y - 12}), "", 32,
+                              engine::ui::TextAnchor::MiddleCenter, "Countdown");
+    timerText->bestFit = true;
+    timerText->wrap = false;
+    timerText->minSize = 18;
+    timerText->color = Color::FromHex("#ffe27a");
     auto* timer = open->gameObject().AddComponent<EnergySystemTimer>();
     timer->timer_txt = timerText;
     timer->energySystem = energy;

@@ -8,20 +8,13 @@
 #include "engine/ui/Text.h"
 #include "game/base/SceneUi.h"
 #include "game/economy/ItemSubShowerShop.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageController.h"
 
 namespace {
 
 using engine::Color;
 using engine::ui::Place;
-
-std::string UiText(const std::string& key, const std::string& fallback) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
-    std::string s = lang->GetUiText(key);
-    if (!s.empty() && s != key) return s;
-  }
-  return fallback;
-}
 
 // Icon at the right, amount to its left (the page reads right to left).
 ItemSubShowerShop* Tag(engine::ui::Builder& b, engine::GameObject* row, const Place& place, const std::string& name) {
@@ -65,7 +58,7 @@ ExchangePage* BuildExchange(engine::Scene& scene, const std::vector<CurrencyConv
   const float height = 420 + rowHeight * static_cast<float>(offers.size());
   auto* panel = b.Image(pageRoot, Place::Center({900, height}), SceneUi::SpriteOr("hud/result_panel", "ui/panel_rounded"),
                         Color::White(), "Panel");
-  auto* title = b.Label(panel, Place::At({0.5f, 0}, {760, 100}, {0, 70}), UiText("Exchange_title", "الماس به سکه"), 58,
+  auto* title = b.Label(panel, Place::At({0.5f, 0}, {760, 100}, {0, 70}), UiText("Exchange_title"), 58,
                         engine::ui::TextAnchor::MiddleCenter, "title_txt");
   title->bold = true;
 
@@ -83,16 +76,17 @@ ExchangePage* BuildExchange(engine::Scene& scene, const std::vector<CurrencyConv
             "arrow")
         ->raycastTarget = false;
     offer->rewardItem = Tag(b, row, Place::At({0.5f, 0.5f}, {250, 100}, {-110, 0}), "rewardItem");
-    offer->convert_Btn = b.Button(row, UiText("Exchange_button", "تبدیل"), Place::At({0, 0.5f}, {190, 110}, {16, 0}), {},
+    offer->convert_Btn = b.Button(row, UiText("Exchange_button"), Place::At({0, 0.5f}, {190, 110}, {16, 0}), {},
                                   "convert_Btn");
     if (auto* look = offer->convert_Btn->GetComponent<engine::ui::Image>())
       look->sprite = SceneUi::SpriteOr("ui/button_green", "ui/button_frame");
     page->offers.push_back(offer);
   }
-  page->back_btn = b.Button(panel, UiText("Exchange_back", "بازگشت"), Place::At({0.5f, 1}, {360, 110}, {0, -40}), {},
+  page->back_btn = b.Button(panel, UiText("Exchange_back"), Place::At({0.5f, 1}, {360, 110}, {0, -40}), {},
                             "back_btn");
 
-  // The coin counter opens the page; the plus tells it does.
+  // The coin counter opens the page; the plus tells it does. It sits on the coin's lower corner, so
+  // a long amount beside the coin never runs into it.
   if (auto* slot = layers.Find("CoinSlot")) {
     auto* open = b.Object(&slot->gameObject(), "OpenExchange", Place::Fill());
     auto* hit = open->AddComponent<engine::ui::Image>();
@@ -100,7 +94,7 @@ ExchangePage* BuildExchange(engine::Scene& scene, const std::vector<CurrencyConv
     auto* button = open->AddComponent<engine::ui::Button>();
     button->targetGraphic = hit;
     button->onClick.AddListener([page] { page->Show(); });
-    b.Image(open, Place::At({0, 0.5f}, {40, 40}, {-14, 0}), SceneUi::SpriteOr("ui/plus", "ui/circle"), Color::White(), "plus")
+    b.Image(open, Place::At({1, 1}, {38, 38}, {-10, -2}), SceneUi::SpriteOr("ui/plus", "ui/circle"), Color::White(), "plus")
         ->raycastTarget = false;
   }
   pageRoot->SetActive(false);

@@ -1,5 +1,6 @@
 #include "game/economy/RewardShower.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -277,6 +278,7 @@ void CurrencyShowerController::LateUpdate() {
 void CurrencyGroupShower_Item::Show(const CurrencyManager::CurrencyNeeded& _value) {
   gameObject().SetActive(true);
   if (count_Txt) count_Txt->text = _value.count.FormatCash();
+  if (sign_Txt) sign_Txt->text = _value.count > BigDouble::Zero ? "+" : "";
   if (icon_img) {
     icon_img->sprite = IconOf(_value.type);
     icon_img->gameObject().SetActive(true);
@@ -285,12 +287,14 @@ void CurrencyGroupShower_Item::Show(const CurrencyManager::CurrencyNeeded& _valu
 
 void CurrencyGroupShower_Item::Show(const std::string& _var) {
   if (count_Txt) count_Txt->text = _var;
+  if (sign_Txt) sign_Txt->text.clear();
   if (icon_img) icon_img->gameObject().SetActive(false);
 }
 
 void CurrencyGroupShower_Item::Show(const std::string& _title, const engine::render::Sprite& _icon) {
   gameObject().SetActive(true);
   if (count_Txt) count_Txt->text = _title;
+  if (sign_Txt) sign_Txt->text.clear();
   if (icon_img) {
     icon_img->sprite = _icon;
     icon_img->gameObject().SetActive(true);
@@ -362,14 +366,34 @@ void BuildRewardDisplays(engine::Scene& scene) {
   fs->pool = Korvel::Tool::ObjectPool<RewardShowerItem>(fi, &field->transform, 10, false);
 }
 
+engine::Vec2 CounterSlotSize(const engine::Transform& slot) {
+  auto* rt = slot.gameObject().GetComponent<engine::ui::RectTransform>();
+  return rt && rt->sizeDelta.x > 0 && rt->sizeDelta.y > 0 ? rt->sizeDelta : engine::Vec2{200, 80};
+}
+
 CurrencyShowerController* BuildCurrencyCounter(engine::Scene& scene, engine::Transform* slot, int currency) {
   using engine::ui::Place;
   if (!slot) return nullptr;
   auto b = SceneUi::Get().builder(scene);
   auto* m = CurrencyManager::Instance();
   auto* cur = m ? m->GetCurrency(currency) : nullptr;
-  b.Image(slot, Place::At({0.82f, 0.5f}, {76, 76}), SpriteOr(cur ? cur->icon.c_str() : "ui/coin", "ui/circle"), engine::Color::White(), "Icon");
-  auto* text = b.Label(slot, Place::At({0.38f, 0.5f}, {180, 70}), "0", 40, engine::ui::TextAnchor::MiddleCenter, "Count");
+  // A slot of fixed size: its pill, the icon at the right end and the amount in the box left of
+  // the icon. A long amount shrinks inside its box instead of running into the icon.
+  const engine::Vec2 size = CounterSlotSize(*slot);
+  const float icon = std::min(76.f, size.y - 8);
+  auto* back = b.Image(slot, Place::Fill(), SpriteOr("ui/panel_rounded", "ui/white_square"), engine::Color::FromHex("#0b141c8c"),
+                       "Back");
+  back->raycastTarget = false;
+  auto* img = b.Image(slot, Place::Pixels({size.x - icon - 6, (size.y - icon) / 2, icon, icon}),
+                      SpriteOr(cur ? cur->icon.c_str() : "ui/coin", "ui/circle"), engine::Color::White(), "Icon");
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  auto* text = b.Label(slot, Place::Pixels({12, 4, size.x - icon - 28, size.y - 8}), "0", 42,
+                       engine::ui::TextAnchor::MiddleCenter, "Count");
+  text->wrap = false;
+  text->bestFit = true;
+  text->minSize = 20;
+  text->bold = true;
   // Configured before it is enabled: enabling subscribes it to its currency.
   return slot->gameObject().AddComponent<CurrencyShowerController>(currency, text);
 }

@@ -166,6 +166,8 @@ class CurrencyGroupShower_Item : public engine::Cloneable<CurrencyGroupShower_It
 public:
   engine::ui::Image* icon_img = nullptr;
   engine::ui::Text* count_Txt = nullptr;
+  // Optional: a "+" before a gained amount (a reward line reads «+۶۰»; a loss keeps its own minus).
+  engine::ui::Text* sign_Txt = nullptr;
   void Show(const CurrencyManager::CurrencyNeeded& _value);
   void Show(const std::string& _var);
   void Show(const std::string& _title, const engine::render::Sprite& _icon);
@@ -174,6 +176,7 @@ public:
   void RemapReferences(const engine::CloneMap& map) override {
     icon_img = map.Remap(icon_img);
     count_Txt = map.Remap(count_Txt);
+    sign_Txt = map.Remap(sign_Txt);
   }
 };
 
@@ -189,4 +192,6 @@ public:
 // header slot, and an amount list under a parent.
 void BuildRewardDisplays(engine::Scene& scene);
 CurrencyShowerController* BuildCurrencyCounter(engine::Scene& scene, engine::Transform* slot, int currency);
+// The size a counter slot was made with (its rectangle's fixed size).
+engine::Vec2 CounterSlotSize(const engine::Transform& slot);
 CurrencyGroupShower* BuildCurrencyGroup(engine::Scene& scene, engine::Transform* parent, int capacity, float itemWidth);

@@ -15,6 +15,7 @@
 #include "game/economy/RewardShower.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/SoundController.h"
 
 namespace {
@@ -166,10 +167,10 @@ std::string Spiner::TimeText() const {
 
 void Spiner::SetInformation() {
   if (spinBtn_txt)
-    spinBtn_txt->text = state == State::Ready ? "آماده" : state == State::SeeFree ? "ویدیو ببین" : "صبر کن";
+    spinBtn_txt->text = state == State::Ready ? UiText("Wheel_ready") : UiText(state == State::SeeFree ? "Wheel_watch" : "Wheel_wait");
   if (spin_btn) spin_btn->interactable = !rolling && !videoPending_ && state != State::SeeAds;
   if (video_img) video_img->SetActive(state == State::SeeFree);
-  if (title_txt) title_txt->text = state == State::Ready ? "آماده چرخوندن" : TimeText();
+  if (title_txt) title_txt->text = state == State::Ready ? UiText("Wheel_ready_title") : TimeText();
 }
 
 void Spiner::UpdateInformation() {
@@ -381,7 +382,7 @@ void SpinerBtn::UpdateTimer() {
   if (!spiner) return;
   if (!spiner->shown()) spiner->UpdateInformation();
   const bool ready = spiner->state == Spiner::State::Ready;
-  if (timer_txt) timer_txt->text = ready ? "آماده" : spiner->TimeText();
+  if (timer_txt) timer_txt->text = ready ? UiText("Wheel_ready") : spiner->TimeText();
   if (notify_obj) notify_obj->SetActive(ready);
 }
 

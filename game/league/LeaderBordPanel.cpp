@@ -5,6 +5,7 @@
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "game/base/GameState.h"
 #include "game/base/SceneUi.h"
 #include "game/league/LeaderBord.h"
 #include "game/presentation/DefaultTexts.h"
@@ -100,7 +101,10 @@ void LeaderBordPanel::Hide() {
   if (root) root->SetActive(false);
   ++focusGeneration_;
   focusPlayerRunning = false;
-  SetMenuTitle(DefaultText(static_cast<int>(SpecialData::Language::Default::Battle)));
+  // Closed while its own state lasts, the header goes back to the battle's title; closed by
+  // another tab, that page has already titled the header and keeps its title.
+  if (GameState::state == GameManagerState::LeaderBord)
+    SetMenuTitle(DefaultText(static_cast<int>(SpecialData::Language::Default::Battle)));
 }
 
 void LeaderBordPanel::Loading(bool v) {

@@ -12,6 +12,7 @@
 #include "game/economy/PlayerEvents.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/MergeManager.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/online/Analytics.h"
 
 // ===================== searches =====================
@@ -85,6 +86,11 @@ void MergeManager::Remove(bool isEnemySide, Characater* unit) { (isEnemySide ? e
 
 void MergeManager::StartWar() {
   if (GameState::playing) return;
+  // An army sold off in the opponent view has nothing to fight with.
+  if (friend_.count <= 0) {
+    MergeHooks::GuideShow(UiText("No_soldier"), MergeHooks::PlayButtonPosition(*this));
+    return;
+  }
   IBattleField::SetCurrent(this);
   manageSodier = false;
   GameState::merge = true;

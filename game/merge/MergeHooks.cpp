@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "game/base/GameState.h"
 #include "game/base/SceneUi.h"
 #include "game/battle/EffectManager.h"
@@ -17,8 +19,10 @@
 #include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
 #include "game/online/Rate.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/GuideShow.h"
 #include "game/presentation/SoundController.h"
+#include "game/presentation/TutorialContent.h"
 #include "game/presentation/TutorialNext.h"
 
 namespace MergeHooks {
@@ -108,8 +112,28 @@ void ShowResult(bool win, const std::vector<CurrencyManager::CurrencyNeeded>& re
                  : static_cast<::ResultScreen*>(scene->FindObjectOfType<GameOver>(true));
   if (screen) {
     // The doubling offer shows what the video pays in this arena.
-    if (screen->ad && MergeManager::Instance) screen->ad->reward = MergeManager::Instance->videoReward;
+    auto* arena = MergeManager::Instance.get();
+    if (screen->ad && arena) screen->ad->reward = arena->videoReward;
     screen->Show(rewards, std::move(close), videoOffer);
+    // What the kill rewards' line is made of: the battle's own reward and the coins collected.
+    if (arena) {
+      const auto& list = win ? arena->winReward : arena->loseReward;
+      std::vector<std::string> notes;
+      for (const auto& line : rewards) {
+        std::string note;
+        if (line.type == arena->typeReward.type && arena->totalReward > BigDouble::Zero) {
+          BigDouble base = BigDouble::Zero;
+          for (const auto& e : list)
+            if (e.type == line.type) base += e.count;
+          // Each part its name first: a line that opens with a word reads right to left, each
+          // number after its name («جایزهٔ پیروزی ۶۰ + سکه‌های جمع‌شده ۱»).
+          note = UiText(win ? "Victory_reward" : "Defeat_reward") + " " + base.FormatCash() + " + " +
+                 DefaultText(SpecialData::Language::Default::Coins_collected) + " " + arena->totalReward.FormatCash();
+        }
+        notes.push_back(note);
+      }
+      screen->ShowNotes(notes);
+    }
     return;
   }
   if (close) close(false);
@@ -139,6 +163,24 @@ void FlyKillReward(int currencyType, engine::Vec3 from, engine::Vec3 to, std::fu
   auto* currency = cm ? cm->GetCurrency(currencyType) : nullptr;
   shower->Show(SceneUi::SpriteOr(currency ? currency->icon : "fx/coin", "fx/coin"), from.xy(), to.xy(), std::move(landed));
 }
+bool UnderTutorialBubble(const engine::Rect& world) {
+  auto* scene = engine::Scene::Current();
+  auto* cam = engine::render::Camera::main();
+  if (!scene || !cam) return false;
+  // The rectangle on the screen (y down): its top-left and bottom-right corners.
+  const engine::Vec2 a = cam->WorldToScreenPoint({world.x, world.y + world.h, 0}).xy();
+  const engine::Vec2 b = cam->WorldToScreenPoint({world.x + world.w, world.y, 0}).xy();
+  const engine::Rect screen{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+  for (auto* p : scene->FindObjectsOfType<TutorialPointer>(false)) {
+    if (!p->hintShown() || !p->hint || !p->hint->activeInHierarchy()) continue;
+    auto* rt = p->hint->GetComponent<engine::ui::RectTransform>();
+    if (!rt) continue;
+    const engine::Rect h = rt->GetScreenRect();
+    if (screen.x < h.x + h.w && h.x < screen.x + screen.w && screen.y < h.y + h.h && h.y < screen.y + screen.h) return true;
+  }
+  return false;
+}
+
 // The new-soldier banner of the merge screens; without them nothing is shown.
 void ShowNewSoldier(const Characater& unit) {
   auto* scene = engine::Scene::Current();
@@ -160,14 +202,14 @@ void ClampCardMultipliers(MergeProfileData& profile) {
 }
 
 // LeaderBord: the player's league title and its bot names. A scene without the league (tests
-// of the arena alone) has no league to search and names every opponent «حریف».
+// of the arena alone) has no league to search and names every opponent with the table's word for one.
 std::string GetTitleLeage() {
   auto* lb = LeaderBord::Instance();
   return lb ? lb->GetTitleLeage() : std::string();
 }
 std::string GetRandomname() {
   auto* lb = LeaderBord::Instance();
-  return lb ? lb->GetRandomname() : std::string("حریف");
+  return lb ? lb->GetRandomname() : UiText("Opponent");
 }
 namespace {
 IOpponentSource*& opponentSource() {

@@ -72,6 +72,8 @@ engine::Vec3 MoneyCounterPosition(MergeManager& m);
 
 // ---- guides and tutorial ----
 void GuideShow(const std::string& text, engine::Vec3 position);
+// Whether a world rectangle lies under a tutorial bubble on screen now.
+bool UnderTutorialBubble(const engine::Rect& world);
 void TutorialNext(MergeTutorialStep step);
 
 // ---- energy ----

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
 #include "game/base/PerGame.h"
@@ -18,6 +19,7 @@
 #include "game/economy/PlayerEvents.h"
 #include "game/online/Analytics.h"
 #include "game/online/PlayerData.h"
+#include "game/presentation/DefaultTexts.h"
 
 namespace {
 const bool registered = PerGame::OnReset(&MergeManager::ResetStatics);
@@ -421,19 +423,19 @@ void MergeManager::ShowCapacity() {
 void MergeManager::MakeItem() {
   if (friend_.count >= Capacity()) {
     MergeHooks::PanelShowNoCapecity(*this);
-    MergeHooks::GuideShow("ظرفیت تکمیله", MergeHooks::MakeButtonPosition(*this));
+    MergeHooks::GuideShow(UiText("Board_full"), MergeHooks::MakeButtonPosition(*this));
     MergeHooks::TutorialNext(MergeTutorialStep::Ten_Soldier);
     return;
   }
   MergeSoldierData* next = price.Available() ? GetNextSpawnItem() : nullptr;
   if (next) {
-    poolItemFriend.EmptyObject()->Born(GetRandomPos(), next, false);
+    poolItemFriend.EmptyObject()->Born(GetFreeSpawnPos(), next, false);
     price.Use("Merge", "MakeItem");
     Save();
     GameState::Vibrate(2);
     PlayerEvents::Emit(PlayerEvents::Kind::MergeSoldierBought);
   } else {
-    MergeHooks::GuideShow("طلا کافی نداری", MergeHooks::MakeButtonPosition(*this));
+    MergeHooks::GuideShow(UiText("Not_enough_coins"), MergeHooks::MakeButtonPosition(*this));
   }
   if (friend_.count > 3) {
     MergeHooks::TutorialNext(MergeTutorialStep::Wait_Merge);
@@ -516,6 +518,54 @@ engine::Vec2 MergeManager::GetRandomPos() {
   const float x = rnd.Range(std::min(limitXPlayer.x, limitXPlayer.y), std::max(limitXPlayer.x, limitXPlayer.y));
   const float y = rnd.Range(std::min(limitYPlayer.x, limitYPlayer.y), std::max(limitYPlayer.x, limitYPlayer.y));
   return {x, y};
+}
+
+engine::Vec2 MergeManager::GetFreeSpawnPos() {
+  auto& rnd = scene().random;
+  float x0 = std::min(limitXPlayer.x, limitXPlayer.y), x1 = std::max(limitXPlayer.x, limitXPlayer.y);
+  const float y0 = std::min(limitYPlayer.x, limitYPlayer.y), y1 = std::max(limitYPlayer.x, limitYPlayer.y);
+  // A soldier's body reaches about half a unit to each side of its feet: keep it off the castle.
+  constexpr float kHalfBody = 0.55f, kHeight = 1.1f;
+  if (friendBase) {
+    float wall = friendBase->transform().position().x;
+    if (auto* box = friendBase->GetComponent<engine::BoxCollider2D>()) wall += box->size.x / 2;
+    x0 = std::min(std::max(x0, wall + kHalfBody), x1);
+  }
+  std::vector<engine::Vec2> others;
+  for (auto* c : friend_.characaters)
+    if (c) others.push_back(friend_.PositionOf(c));
+  auto nearest = [&others](engine::Vec2 p) {
+    float d = 1e9f;
+    for (const auto& o : others) d = std::min(d, (p - o).Length());
+    return d;
+  };
+  auto covered = [](engine::Vec2 p) {
+    return MergeHooks::UnderTutorialBubble({p.x - kHalfBody, p.y, 2 * kHalfBody, kHeight});
+  };
+  // The spots of a grid one spacing (and a little play) apart, centred in the area: while the
+  // area still holds a free one, a random one of them is taken, shifted a little so that rows
+  // do not look drawn with a ruler.
+  constexpr float kPlay = 0.025f;
+  const float step = kSpawnSpacing + 2 * kPlay;
+  const int cols = static_cast<int>((x1 - x0) / step) + 1, rows = static_cast<int>((y1 - y0) / step) + 1;
+  const float mx = ((x1 - x0) - (cols - 1) * step) / 2, my = ((y1 - y0) - (rows - 1) * step) / 2;
+  std::vector<engine::Vec2> free;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const engine::Vec2 p{x0 + mx + c * step + rnd.Range(-kPlay, kPlay), y0 + my + r * step + rnd.Range(-kPlay, kPlay)};
+      if (nearest(p) >= kSpawnSpacing && !covered(p)) free.push_back(p);
+    }
+  if (!free.empty()) return free[static_cast<size_t>(rnd.Range(0, static_cast<int>(free.size()))) % free.size()];
+  // A full board (or one the player packed by hand): the random spot with the most room; one
+  // under a bubble only when nothing else is left.
+  engine::Vec2 best{x0, y0};
+  float bestScore = -1;
+  for (int i = 0; i < kSpawnTries; ++i) {
+    const engine::Vec2 p{rnd.Range(x0, x1), rnd.Range(y0, y1)};
+    const float score = std::min(nearest(p), 10.f) + (covered(p) ? 0.f : 10.f);
+    if (score > bestScore) bestScore = score, best = p;
+  }
+  return best;
 }
 
 engine::Vec2 MergeManager::GetRandomPosEnemy() {

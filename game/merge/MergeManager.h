@@ -202,6 +202,12 @@ public:
   void CancelSellect();
   engine::Vec2 GetRandomPos();
   engine::Vec2 GetRandomPosEnemy();
+  // Where a bought soldier stands: a random free spot of a grid over the player's area, so no new
+  // soldier lands on another, on the castle or under a tutorial bubble while the area holds a
+  // free one; on a full board, the random point with the most room.
+  engine::Vec2 GetFreeSpawnPos();
+  static constexpr float kSpawnSpacing = 0.95f;  // between the feet of two soldiers
+  static constexpr int kSpawnTries = 40;
   // values[0] of the capacity track's level (10 without a track).
   int Capacity();
   // The largest capacity any level offers: no army read from anyone is larger.

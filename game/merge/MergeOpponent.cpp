@@ -7,13 +7,19 @@
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeManager.h"
+#include "game/presentation/DefaultTexts.h"
 
 engine::Coroutine MergeManager::Play() {
   if (searching_ || matchFinding || GameState::playing) co_return;
+  // No army, no attack: it would be a fight of nothing, paid for with fuel.
+  if (friend_.count <= 0) {
+    MergeHooks::GuideShow(UiText("No_soldier"), MergeHooks::PlayButtonPosition(*this));
+    co_return;
+  }
   MergeHooks::TutorialNext(MergeTutorialStep::First_Attack);
   if (!MergeHooks::PayBattleFee(startFee)) {
     MergeHooks::ShowEnergyPanel();
-    MergeHooks::GuideShow("نفت کافی نداری", MergeHooks::PlayButtonPosition(*this));
+    MergeHooks::GuideShow(UiText("Not_enough_energy"), MergeHooks::PlayButtonPosition(*this));
     co_return;
   }
   co_await engine::Run(MakeLevelEnemy());
@@ -82,7 +88,7 @@ engine::Coroutine MergeManager::MakeLevelEnemy() {
     opponentSource = "generated";
   }
   auto* cm = CurrencyManager::Instance();
-  friendTexts = {"خودم", std::to_string(cm ? cm->CountCurrency(cupCurrency).ToInt() : 0), std::to_string(friend_.count),
+  friendTexts = {UiText("Me"), std::to_string(cm ? cm->CountCurrency(cupCurrency).ToInt() : 0), std::to_string(friend_.count),
                  MergeHooks::CardHpText(), MergeHooks::CardDamageText()};
   MergeHooks::PanelShowOpponent(*this, enemyTexts, friendTexts);
   MergeHooks::PanelLoading(*this, false);
@@ -94,7 +100,7 @@ void MergeManager::SwitchEnemy() {
   if (level && level->priceChangeEnemy.Use("Merge", "SwitchEnemy")) {
     StartCoroutine(MakeLevelEnemy());
   } else {
-    MergeHooks::GuideShow("الماس کافی نداری!", MergeHooks::ChangeEnemyButtonPosition(*this));
+    MergeHooks::GuideShow(UiText("Not_enough_gems"), MergeHooks::ChangeEnemyButtonPosition(*this));
   }
 }
 

@@ -39,36 +39,9 @@ using SpecialData::Language::Default;
 
 namespace MergeScreens {
 
-std::string DefaultText(int key) {
-  std::string s = ::DefaultText(key);
-  if (!s.empty()) return s;
-  // The captions these screens show, for runs without the language tables.
-  static const std::map<int, std::string> persian = {
-      {static_cast<int>(Default::Battle), "نبرد"},
-      {static_cast<int>(Default::Make), "بساز"},
-      {static_cast<int>(Default::Capecity), "ظرفیت"},
-      {static_cast<int>(Default::Change_Enemy), "تغییر حریف"},
-      {static_cast<int>(Default::Cup), "جام"},
-      {static_cast<int>(Default::Upgrade), "ارتقا"},
-      {static_cast<int>(Default::Upgrades), "ارتقاها"},
-      {static_cast<int>(Default::Base_Health), "سلامت قلعه"},
-      {static_cast<int>(Default::Level), "سطح"},
-      {static_cast<int>(Default::Coins_collected), "سکه‌های جمع‌شده"},
-      {static_cast<int>(Default::Stage_3), "مرحله ۳"},
-      {static_cast<int>(Default::Timeline_2), "دوران ۲"},
-      {static_cast<int>(Default::Unlock_Stage_03), "در مرحله ۳ باز می‌شود"},
-  };
-  auto it = persian.find(key);
-  return it == persian.end() ? std::string() : it->second;
-}
+std::string DefaultText(int key) { return ::DefaultText(key); }
 
-std::string UiText(const std::string& key, const std::string& fallback) {
-  if (auto* lang = LanguageController::instance.get()) {
-    std::string s = lang->GetUiText(key);
-    if (!s.empty() && s != key) return s;
-  }
-  return fallback;
-}
+std::string UiText(const std::string& key) { return ::UiText(key); }
 
 std::string SoldierName(const std::string& name) {
   if (auto* lang = LanguageController::instance.get()) return lang->GetMergeName(name);
@@ -87,10 +60,11 @@ engine::render::Sprite SoldierIcon(const Characater* unit) {
 
 namespace {
 
-using MergeScreens::DefaultText;
-using MergeScreens::UiText;
-
-std::string Text(Default d) { return DefaultText(static_cast<int>(d)); }
+// The caption label of a button built by BigButton.
+engine::ui::Text* CaptionOf(engine::ui::Button* btn) {
+  auto* t = btn ? btn->gameObject().transform.Find("Text") : nullptr;
+  return t ? t->gameObject().GetComponent<engine::ui::Text>() : nullptr;
+}
 
 engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
   return SceneUi::SpriteOr(name, fallback);
@@ -212,12 +186,13 @@ void BuildBoardView(Builder& b, MergePanel& p) {
   p.progesbar_img->fillOrigin = engine::ui::Image::Left;
   p.capecity_txt = Label(b, gauge, Place::Pixels({96, 14, 222, 72}), "0/0", "capecity_txt",
                          {46, TextAnchor::MiddleCenter, true, false});
-  p.title_txt = Label(b, p.root, Box(370, 326, 340, 48), Text(Default::Capecity), "title_txt",
-                      {34, TextAnchor::MiddleCenter, false});
+  p.title_txt = Label(b, p.root, Box(370, 326, 340, 48), "", "title_txt", {34, TextAnchor::MiddleCenter, false});
+  ShowTableText(p.title_txt, Default::Capecity);
 
   // Bottom row, right to left: play, make (with the soldier's price), upgrade.
-  p.play_btn = BigButton(b, p.root, Box(740, 1540, 320, 120), "hud/big_button_orange", "ui/button_orange", "ui/sword",
-                         Text(Default::Battle), "play_btn");
+  p.play_btn = BigButton(b, p.root, Box(740, 1540, 320, 120), "hud/big_button_orange", "ui/button_orange", "ui/sword", "",
+                         "play_btn");
+  ShowTableText(CaptionOf(p.play_btn), Default::Battle);
   {
     // The battle's energy fee on the button's corner.
     auto* badge = Picture(b, p.play_btn, Box(-6, -30, 118, 56), Sprite("ui/panel_rounded"), "fee", Color::FromHex("#1a1420e0"),
@@ -225,11 +200,13 @@ void BuildBoardView(Builder& b, MergePanel& p) {
     Picture(b, badge, Place::Pixels({70, 6, 44, 44}), Sprite("ui/energy", "ui/circle"), "icon");
     p.fee_txt = Label(b, badge, Place::Pixels({8, 2, 62, 52}), "5", "fee_txt", {36, TextAnchor::MiddleCenter, true, false});
   }
-  p.make_btn = BigButton(b, p.root, Box(350, 1498, 380, 142), "hud/big_button_green", "ui/button_green", "merge/melee_1",
-                         Text(Default::Make), "make_btn", 64);
+  p.make_btn = BigButton(b, p.root, Box(350, 1498, 380, 142), "hud/big_button_green", "ui/button_green", "merge/melee_1", "",
+                         "make_btn", 64);
+  ShowTableText(CaptionOf(p.make_btn), Default::Make);
   p.priceShower = PriceTag(b, p.root, Box(435, 1626, 210, 84), "priceShower");
-  p.upgrade_btn = BigButton(b, p.root, Box(20, 1540, 320, 120), "hud/big_button_blue", "ui/button_blue", "ui/shield",
-                            Text(Default::Upgrade), "upgrade_btn");
+  p.upgrade_btn = BigButton(b, p.root, Box(20, 1540, 320, 120), "hud/big_button_blue", "ui/button_blue", "ui/shield", "",
+                            "upgrade_btn");
+  ShowTableText(CaptionOf(p.upgrade_btn), Default::Upgrade);
 }
 
 // Over the enemy half of the arena, where the opponent will stand: the first search runs over
@@ -239,7 +216,7 @@ void BuildLoading(Builder& b, MergePanel& p) {
   Picture(b, p.loading_obj, Place::Fill(), Sprite("ui/panel_rounded"), "Back", Color::FromHex("#101820e0"), false);
   GameObject* pulse = b.Object(p.loading_obj, "pulse", Box(20, 25, 400, 140));
   AddPulse(pulse);
-  Label(b, pulse, Place::Fill(), UiText("Searching_opponent", "در جست‌وجوی حریف..."), "Text", {44});
+  ShowUiText(Label(b, pulse, Place::Fill(), "", "Text", {44}), "Searching_opponent");
   p.loading_obj->SetActive(false);
 }
 
@@ -260,20 +237,25 @@ ColumnTexts BuildColumn(Builder& b, Parent parent, float x, bool enemy) {
   Picture(b, panel, Place::Pixels({30, 80, w - 60, 4}), Sprite("ui/white_square"), "line", Color{1, 1, 1, 0.35f}, false);
   struct Row {
     const char* icon;
-    std::string caption;
+    Default key;          // a table text, or
+    const char* uiKey;    // a text of the extra files
     engine::ui::Text** value;
     const char* name;
   };
   const Row rows[] = {
-      {"ui/cup", Text(Default::Cup), &t.cup, enemy ? "cupEnemy_txt" : "cupFriend_txt"},
-      {"merge/melee_1", std::string("سرباز"), &t.count, enemy ? "countEnemy_txt" : "countFriend_txt"},
-      {"ui/shield", UiText("Hp", "جان"), &t.hp, enemy ? "hpEnemy_txt" : "hpFriend_txt"},
-      {"ui/sword", UiText("Damage", "آسیب"), &t.damage, enemy ? "damageEnemy_txt" : "damageFriend_txt"},
+      {"ui/cup", Default::Cup, "", &t.cup, enemy ? "cupEnemy_txt" : "cupFriend_txt"},
+      {"merge/melee_1", Default::Play, "Soldiers", &t.count, enemy ? "countEnemy_txt" : "countFriend_txt"},
+      {"ui/shield", Default::Play, "Hp", &t.hp, enemy ? "hpEnemy_txt" : "hpFriend_txt"},
+      {"ui/sword", Default::Play, "Damage", &t.damage, enemy ? "damageEnemy_txt" : "damageFriend_txt"},
   };
   for (int k = 0; k < 4; ++k) {
     const float y = 92 + static_cast<float>(k) * 60;
     Picture(b, panel, Place::Pixels({w - 78, y + 3, 52, 52}), Sprite(rows[k].icon, "ui/circle"), "icon");
-    Label(b, panel, Place::Pixels({w - 228, y, 140, 58}), rows[k].caption, "caption", {36, TextAnchor::MiddleRight});
+    auto* caption = Label(b, panel, Place::Pixels({w - 228, y, 140, 58}), "", "caption", {36, TextAnchor::MiddleRight});
+    if (*rows[k].uiKey)
+      ShowUiText(caption, rows[k].uiKey);
+    else
+      ShowTableText(caption, rows[k].key);
     *rows[k].value = Label(b, panel, Place::Pixels({26, y, 180, 58}), "", rows[k].name,
                            {44, TextAnchor::MiddleLeft, true, false, Color::FromHex("#ffe27a")});
   }
@@ -293,12 +275,15 @@ void BuildOpponentView(Builder& b, MergePanel& p) {
 
 
   p.startFigth_btn = BigButton(b, p.fincMactchObj, Box(350, 1498, 380, 142), "hud/big_button_green", "ui/button_green",
-                               "ui/sword", UiText("Fight", "بجنگ!"), "startFigth_btn", 64);
+                               "ui/sword", "", "startFigth_btn", 64);
+  ShowUiText(CaptionOf(p.startFigth_btn), "Fight");
   p.change_enemy_btn = BigButton(b, p.fincMactchObj, Box(740, 1540, 320, 120), "hud/big_button_orange",
-                                 "ui/button_orange", "", Text(Default::Change_Enemy), "change_enemy_btn", 46);
+                                 "ui/button_orange", "", "", "change_enemy_btn", 46);
+  ShowTableText(CaptionOf(p.change_enemy_btn), Default::Change_Enemy);
   p.priceChangeEnemy = PriceTag(b, p.fincMactchObj, Box(795, 1648, 210, 84), "priceChangeEnemy");
   p.back_btn = BigButton(b, p.fincMactchObj, Box(20, 1540, 320, 120), "hud/big_button_blue", "ui/button_blue", "ui/arrow",
-                         UiText("Back", "بازگشت"), "back_btn", 48);
+                         "", "back_btn", 48);
+  ShowUiText(CaptionOf(p.back_btn), "Back");
 }
 
 // ---- battle view ----
@@ -309,7 +294,7 @@ void BuildBattleView(Builder& b, MergePanel& p) {
   Picture(b, p.reward_obj, Place::Pixels({246, 12, 78, 78}), Sprite("ui/coin", "ui/circle"), "icon");
   p.reward_txt = Label(b, p.reward_obj, Place::Pixels({20, 8, 216, 86}), "0", "reward_txt",
                        {58, TextAnchor::MiddleCenter, true, false, Color::FromHex("#ffe27a")});
-  Label(b, p.reward_obj, Place::Pixels({-30, 104, 400, 44}), Text(Default::Coins_collected), "caption", {32});
+  ShowTableText(Label(b, p.reward_obj, Place::Pixels({-30, 104, 400, 44}), "", "caption", {32}), Default::Coins_collected);
 }
 
 // ---- upgrade list ----
@@ -326,7 +311,8 @@ MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& ar
   // y 297, and the cream body down to about y 1234.
   auto* sheet = b.Image(panel->root, Box(60, 215, 960, 1270), Sprite("hud/result_panel", "ui/panel_rounded"),
                         Color::White(), "Panel");
-  Label(b, sheet, Place::Pixels({120, 90, 720, 110}), Text(Default::Upgrades), "title_txt", {64, TextAnchor::MiddleCenter, true});
+  ShowTableText(Label(b, sheet, Place::Pixels({120, 90, 720, 110}), "", "title_txt", {64, TextAnchor::MiddleCenter, true}),
+                Default::Upgrades);
 
   std::vector<UpgradeData*> tracks = {arena.capecity, arena.dataBase};
   for (auto& c : arena.category) tracks.push_back(c.index);
@@ -378,8 +364,9 @@ MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& ar
     panel->pictures.push_back(picture);
     y += 150;
   }
-  panel->close_btn = BigButton(b, sheet, Box(330, 1075, 300, 110), "hud/big_button_orange", "ui/button_orange", "",
-                               UiText("Close", "بستن"), "close_btn", 48);
+  panel->close_btn = BigButton(b, sheet, Box(330, 1075, 300, 110), "hud/big_button_orange", "ui/button_orange", "", "",
+                               "close_btn", 48);
+  ShowUiText(CaptionOf(panel->close_btn), "Close");
   panel->Hide();
   return panel;
 }
@@ -389,19 +376,28 @@ MergeUpgradePanel* BuildUpgradePanel(Builder& b, Parent canvas, MergeManager& ar
 MergeNewShower* BuildNewShower(Builder& b, Parent canvas) {
   GameObject* obj = b.Object(canvas, "MergeNewShower", Place::Fill());
   auto* shower = obj->AddComponent<MergeNewShower>();
+  // Modal: a dim backdrop over everything under the banner takes the touches while it shows.
+  auto* modal = b.Image(obj, Place::Fill(), {}, Color{0, 0, 0, 0.45f}, "modal");
+  auto* modalBtn = modal->gameObject().AddComponent<engine::ui::Button>();
+  modalBtn->targetGraphic = modal;
+  modalBtn->colors.pressedColor = Color::White();  // a tap closes it without a flash
+  shower->modal = &modal->gameObject();
+  shower->modal_btn = modalBtn;
   // Below a tutorial hint at the top of the board (which ends at y 630), so neither covers the other.
   auto* banner = b.Image(obj, Box(260, 650, 560, 653), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "banner");
   auto* click = banner->gameObject().AddComponent<engine::ui::Button>();
   click->targetGraphic = banner;
   shower->Click_btn = click;
   // On the flat of the sheet's ribbon (about y 30..125 at this size), not on its upper rim.
-  Label(b, banner, Place::Pixels({50, 44, 460, 64}), std::string("سرباز تازه!"), "caption", {46, TextAnchor::MiddleCenter, true});
+  ShowUiText(Label(b, banner, Place::Pixels({50, 44, 460, 64}), "", "caption", {46, TextAnchor::MiddleCenter, true}),
+             "New_soldier");
   Picture(b, banner, Box(170, 130, 220, 220), Sprite("hud/avatar_frame", "ui/circle"), "frame", Color::White(), false);
   shower->icon_img = Picture(b, banner, Box(195, 155, 170, 170), {}, "icon_img");
   shower->title_txt = Label(b, banner, Place::Pixels({30, 390, 500, 84}), "", "title_txt",
                             {54, TextAnchor::MiddleCenter, true, true, kDarkText, false});
-  Label(b, banner, Place::Pixels({30, 500, 500, 60}), UiText("Tap_to_continue", "برای ادامه ضربه بزن"), "hint",
-        {32, TextAnchor::MiddleCenter, false, true, kDarkText, false});
+  ShowUiText(Label(b, banner, Place::Pixels({30, 500, 500, 60}), "", "hint",
+                   {32, TextAnchor::MiddleCenter, false, true, kDarkText, false}),
+             "Tap_to_continue");
 
   // "Show" pops the banner in; clearing it takes the banner away.
   auto hidden = std::make_shared<engine::AnimationClip>("Hidden", 0.05f, false);

@@ -29,10 +29,10 @@ std::vector<UnlockMerge::Level> DefaultUnlockLevels();
 
 namespace MergeScreens {
 
-// A text of the default list (the language table, else the Persian kept here).
+// A text of the default list, from the language table.
 std::string DefaultText(int key);
-// A "ui." text of the language's extra table, else `fallback`.
-std::string UiText(const std::string& key, const std::string& fallback);
+// A "ui." text of the language's extra files (the key itself when missing).
+std::string UiText(const std::string& key);
 // The Persian name of a soldier ("Melee_3"); the name itself when the table has none.
 std::string SoldierName(const std::string& name);
 // The picture of a soldier: its icon, else the first sprite its unit draws.

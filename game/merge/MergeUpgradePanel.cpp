@@ -1,7 +1,9 @@
 #include "game/merge/MergeUpgradePanel.h"
 
+#include "game/base/GameState.h"
 #include "game/merge/MergeManager.h"
 #include "game/merge/MergeScreens.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/SoundController.h"
 #include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
@@ -26,6 +28,12 @@ void MergeUpgradePanel::Hide() {
 }
 
 void MergeUpgradePanel::Close() {
+  // Opened by its tab, the list is the whole page: closing it goes back to the arena, not to an
+  // empty page under the upgrade title (the arena's state hides the list and saves the army).
+  if (GameState::state == GameManagerState::Upgrade) {
+    GameState::SetState(GameManagerState::Game_Merge);
+    return;
+  }
   if (mergeManager) mergeManager->ChekLevelUp();
   Hide();
 }
@@ -61,8 +69,14 @@ void MergeUpgradePanel::RefreshLooks() {
     const auto level = static_cast<size_t>(track.index);
     const MergeSoldierData* soldier =
         level < track.mergeSoldiers.size() ? track.mergeSoldiers[level] : nullptr;
+    // The name with the level the track stands at.
     if (i < titles.size() && titles[i])
-      titles[i]->text = soldier ? MergeScreens::SoldierName(soldier->name) : MergeScreens::DefaultText(track.Name);
+      titles[i]->text = (soldier ? MergeScreens::SoldierName(soldier->name) : MergeScreens::DefaultText(track.Name)) + " " +
+                        DefaultText(SpecialData::Language::Default::Level) + " " + std::to_string(track.index + 1);
+    // A price the wallet cannot pay looks so (the press still says why); at the top it is no price.
+    const bool affordable = track.max() || track.nowLevel().price.Available();
+    if (auto* btn = row->upgrade_btn.get())
+      if (auto* img = btn->GetComponent<engine::ui::Image>()) img->color = affordable ? kAffordable : kUnaffordable;
     if (i < pictures.size() && pictures[i] && soldier) {
       const auto icon = MergeScreens::SoldierIcon(soldier->character);
       if (icon.valid()) pictures[i]->sprite = icon;

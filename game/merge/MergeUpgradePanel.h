@@ -1,7 +1,8 @@
 #pragma once
 // The merge arena's upgrade list: one row per track the arena offers (capacity, base hit
 // points, the level of each soldier kind). Opened by the board's upgrade button and by the
-// Upgrade screen state; closing it saves the army (its capacity may have grown).
+// Upgrade screen state; closing it saves the army (its capacity may have grown). Each row's title
+// carries its level, and a price the wallet cannot pay is greyed.
 #include <vector>
 
 #include "engine/ui/Image.h"
@@ -23,6 +24,10 @@ public:
   // track icons; index i belongs to upgrades[i] (either may be null).
   std::vector<engine::ui::Text*> titles;
   std::vector<engine::ui::Image*> pictures;
+
+  // The upgrade button's tint while its price can and cannot be paid.
+  static constexpr engine::Color kAffordable = engine::Color{1, 1, 1, 1};
+  static constexpr engine::Color kUnaffordable = engine::Color{0.55f, 0.55f, 0.58f, 1};
 
   void Show();
   void Hide();

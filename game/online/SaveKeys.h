@@ -131,6 +131,10 @@ inline constexpr IntKey RateShowedOnce{"ShowRate", kDevice, 0, "Rate (the one-ti
 // ---- battle, menus, tools.
 inline constexpr IntKey Gas{"gas", kDevice, 4, "Vehicle"};
 inline constexpr IntKey Sound{"Sound", kDevice, 1, "SettingPage"};
+// The settings page's own switches beside the sound (1 on, 0 off).
+inline constexpr IntKey Music{"Music", kDevice, 1, "SettingPage"};
+inline constexpr IntKey Effects{"Effects", kDevice, 1, "SettingPage"};
+inline constexpr IntKey VibrationOn{"Vibration", kDevice, 1, "SettingPage"};
 inline constexpr TextKey TimerStart{"OldTime{}", kDevice, "", "Timer (the start of the current period)"};
 
 // ---- ads (AdsUnit, AdController) and the game center. An offer that restarts each day keeps its

@@ -1,5 +1,6 @@
 #include "game/presentation/Guide.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/anim/AnimationClip.h"
@@ -79,9 +80,10 @@ engine::GameObject* BuildGuideTemplate(engine::Scene& scene) {
 
 void GuideController::Show(const std::string& text, Vec3 position) { ShowAt(text, Guide::ScreenPoint(position)); }
 
-void GuideController::ShowAt(const std::string& text, Vec2 screen) {
+void GuideController::ShowAt(const std::string& text, Vec2 screen, float clear) {
   gameObject().SetActive(true);
   place_ = screen;
+  clear_ = clear;
   if (auto* t = txt.get()) t->text = text;
   ShowAnimation();
 }
@@ -98,11 +100,22 @@ void GuideController::ShowAnimation() {
     a->SetEnabled(true);
   }
   const Vec2 viewport{place_.x / engine::ui::kReferenceWidth, 1 - place_.y / engine::ui::kReferenceHeight};
-  if (auto* a = ani.get()) a->Play(viewport.y > 0.9f ? "ShowDown" : "Show");
+  const bool down = viewport.y > 0.9f;
+  if (auto* a = ani.get()) a->Play(down ? "ShowDown" : "Show");
   if (viewport.x < 0.1f)
     place_.x += kEdgeShift;
   else if (viewport.x > 0.9f)
     place_.x -= kEdgeShift;
+  // Beside the element, on the side it floats to: above it, or below it near the top.
+  const float lift = clear_ + kHeight / 2 + 12;
+  const float halfW = kWidth / 2 + kScreenMargin, halfH = kHeight / 2 + kScreenMargin;
+  Vec2 centre{place_.x, down ? place_.y + lift : place_.y - lift};
+  // No room above for its rise: below the element, far enough that the rise stops short of it.
+  if (!down && centre.y < halfH + kFloat) centre.y = place_.y + lift + kFloat;
+  // Wholly on screen for its whole float (it drifts kFloat up, or down near the top).
+  centre.x = std::clamp(centre.x, halfW, engine::ui::kReferenceWidth - halfW);
+  centre.y = std::clamp(centre.y, halfH + (down ? 0.f : kFloat), engine::ui::kReferenceHeight - halfH - (down ? kFloat : 0.f));
+  shown_ = centre - place_;
   Apply();
 }
 
@@ -123,7 +136,7 @@ void GuideController::SetColor(engine::Color c) {
 void GuideController::Apply() {
   // The clip's position is an offset in pixels with y up; the screen's y grows down.
   const Vec3 offset = transform().localPosition;
-  if (auto* r = rect.get()) r->SetScreenPosition({place_.x + offset.x, place_.y - offset.y});
+  if (auto* r = rect.get()) r->SetScreenPosition({place_.x + shown_.x + offset.x, place_.y + shown_.y - offset.y});
 }
 
 void GuideController::RemapReferences(const engine::CloneMap& map) {
@@ -196,7 +209,10 @@ void Guide::Show(const std::vector<std::string>& texts, Vec3 position) {
 void Guide::Show(const std::string& text, const engine::Transform& element) {
   engine::log::Info("Guide: " + text);
   if (auto* g = LiveGuide())
-    if (auto* m = g->Take()) m->ShowAt(text, ScreenPoint(element));
+    if (auto* m = g->Take()) {
+      const auto* rt = element.gameObject().GetComponent<engine::ui::RectTransform>();
+      m->ShowAt(text, ScreenPoint(element), rt ? rt->GetScreenRect().h / 2 : GuideController::kButtonClear);
+    }
 }
 
 Vec2 Guide::ScreenPoint(const engine::Transform& element) {

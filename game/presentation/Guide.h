@@ -6,7 +6,8 @@
 // turned into a reference-screen point (1080 x 1920, origin top left, y down) through the main
 // camera, or taken as one in a scene without a camera. Show(text, element) takes the centre of a
 // UI element's rectangle directly. The edge rules (100 pixels inwards near a side, floating down
-// near the top) are worked out on the screen.
+// near the top) are worked out on the screen. The message is then drawn beside that point, not
+// over it: above it (below it near the top), clear of the pressed button, and wholly on screen.
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class GuideController : public engine::Cloneable<GuideController>,
                         public engine::IColorTarget {
 public:
   static constexpr float kEdgeShift = 100;  // how far a message near a side edge moves inwards
+  static constexpr float kButtonClear = 75;  // half the height of a button a bare point belongs to
+  static constexpr float kScreenMargin = 16;
 
   engine::Ref<engine::Animator> ani;
   engine::Ref<engine::ui::Text> txt;
@@ -37,14 +40,17 @@ public:
 
   void Show(const std::string& text, engine::Vec3 position);
   void Show(const std::vector<std::string>& texts, engine::Vec3 position);
-  // The same at a reference-screen point.
-  void ShowAt(const std::string& text, engine::Vec2 screen);
+  // The same at a reference-screen point; `clear` is how far the element reaches above and below
+  // it (half its height), which the message keeps off.
+  void ShowAt(const std::string& text, engine::Vec2 screen, float clear = kButtonClear);
   void ShowAnimation();
   void Hide() override;
   bool GetState() override { return gameObject().activeSelf(); }
 
-  // Where the message stands now (reference-screen point, before the animation's offset).
+  // The point the message belongs to, after the edge rules (reference screen).
   engine::Vec2 place() const { return place_; }
+  // Where its centre is drawn, before the animation's float: beside place(), inside the screen.
+  engine::Vec2 drawnAt() const { return place_ + shown_; }
 
   void OnAnimationEvent(const std::string& name) override;
   engine::Color GetColor() const override;
@@ -57,6 +63,8 @@ protected:
 private:
   void Apply();
   engine::Vec2 place_;
+  engine::Vec2 shown_;  // from place_ to the drawn centre
+  float clear_ = kButtonClear;
 };
 
 class Guide : public engine::Cloneable<Guide, Korvel::Helper::Singleton::SingletonResurces<Guide>> {

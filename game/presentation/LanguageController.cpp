@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/ui/TextService.h"
 
 namespace Korvel::system::Language {
 
@@ -20,10 +21,27 @@ LanguageController::LanguageController(LanguageMainData data) : languageMainData
 
 void LanguageController::Awake() {
   Singleton::Awake();
-  if (instance == this) languageMainData.Init();
+  if (instance == this) {
+    languageMainData.Init();
+    ApplyDigits();
+  }
 }
 
-void LanguageController::OnEnable() { languageMainData.Init(); }
+void LanguageController::OnEnable() {
+  languageMainData.Init();
+  ApplyDigits();
+}
+
+void LanguageController::OnDestroy() {
+  // Texts drawn after the game has gone (tests, a next game) start from the plain digits again.
+  if (instance == this) engine::ui::TextService::Shared().digits = engine::text::DigitShape::Latin;
+  Singleton::OnDestroy();
+}
+
+void LanguageController::ApplyDigits() {
+  // Every text on screen shows numbers the way the current language writes them.
+  if (auto* lang = languageMainData.nowData()) engine::ui::TextService::Shared().digits = lang->digits;
+}
 
 void LanguageController::ReportOnce(const std::string& what, const std::string& line) {
   if (reported_.insert(what).second) engine::log::Error(line);

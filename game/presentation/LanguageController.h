@@ -55,8 +55,10 @@ public:
 protected:
   void Awake() override;
   void OnEnable() override;
+  void OnDestroy() override;
 
 private:
+  void ApplyDigits();
   std::string Extra(const std::string& key, const std::string& shownWhenMissing);
   void ReportOnce(const std::string& what, const std::string& line);
   std::set<std::string> reported_;

@@ -91,6 +91,9 @@ LanguageData LanguageData::FromJson(const nlohmann::json& json, const std::strin
   LanguageData d;
   d.font = root.Required<std::string>("font");
   if (d.font.empty()) root.Fail("font", "must name a font");
+  const auto digits = root.Optional<std::string>("digits", "latin");
+  if (!engine::text::ParseDigitShape(digits, d.digits))
+    root.Fail("digits", "expected \"persian\" or \"latin\", found \"" + digits + "\"");
 
   const auto materials = root.Array("materials");
   if (materials.size() != static_cast<size_t>(SpecialData::kMaterialLanguageCount))

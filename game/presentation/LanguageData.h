@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/text/Digits.h"
 #include "game/online/SaveNumber.h"
 #include "game/presentation/LanguageKeys.h"
 
@@ -44,6 +45,8 @@ public:
   };
 
   std::string font;                // font family file name, e.g. "Vazirmatn"
+  // How the language writes numbers on screen ("digits": "persian" or "latin"; latin when absent).
+  engine::text::DigitShape digits = engine::text::DigitShape::Latin;
   std::vector<Font> materials;     // indexed by SpecialData::MaterialLanguage
   std::vector<Category> categories;  // indexed by SpecialData::Language::Category
 

@@ -65,6 +65,14 @@ public:
   SpecialData::MaterialLanguage material = SpecialData::MaterialLanguage::Normal;
   engine::Ref<ILanguageText> text;   // screen-space text, optional
   engine::Ref<ILanguageText> text2;  // world-space text, optional
+  // Our screens' own additions: a text of the extra files ("Close" for ui.Close) instead of
+  // `type`, a fixed ending ("!"), and labels that keep the look they were built with.
+  std::string uiKey;
+  std::string suffix;
+  bool applyMaterial = true;
+
+  // The text this shower puts on its labels ("" without a language controller).
+  std::string Value() const;
 
   // Fills whichever of text and text2 is set from the current language.
   void ShowValue();

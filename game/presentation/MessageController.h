@@ -8,6 +8,7 @@
 #include "engine/ui/Builder.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/presentation/DefaultTexts.h"
 
 class MessageController : public engine::Cloneable<MessageController> {
 public:
@@ -27,9 +28,10 @@ public:
   void Hide();
 
   // A dialog laid out in code on `canvas`: a dimming backdrop that swallows touches, the panel
-  // with the message and the two buttons. Returns the controller (already the instance).
-  static MessageController* Create(engine::ui::Builder& b, engine::ui::Parent canvas, const std::string& submitLabel = "تایید",
-                                   const std::string& cancelLabel = "انصراف");
+  // with the message and the two buttons (by default the table's «OK» and «Cancel»). Returns the
+  // controller (already the instance).
+  static MessageController* Create(engine::ui::Builder& b, engine::ui::Parent canvas, const std::string& submitLabel = UiText("OK"),
+                                   const std::string& cancelLabel = UiText("Cancel"));
 
   void RemapReferences(const engine::CloneMap& map) override;
 

@@ -209,6 +209,8 @@ void TutorialLock::Apply() {
   auto* group = gameObject().GetComponent<engine::ui::CanvasGroup>();
   if (!group) group = gameObject().AddComponent<engine::ui::CanvasGroup>();
   group->interactable = holders_.empty();
+  // A held control looks held: faded as a whole, its caption and icon too.
+  group->alpha = holders_.empty() ? 1.f : 0.45f;
 }
 
 // ---- the arrow ----

@@ -3,9 +3,13 @@
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
 #include "game/economy/RewardShower.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 #include "game/progress/UpgradeHooks.h"
+
+std::string UpgradeSingle::MaxMessage() { return UiText("Max_reached"); }
+std::string UpgradeSingle::NoGoldMessage() { return UiText("Not_enough_coins"); }
 
 void UpgradeSingle::Show(UpgradeData* track) {
   data = track;
@@ -57,14 +61,14 @@ engine::Vec3 UpgradeSingle::ButtonPosition() const {
 void UpgradeSingle::Upgrade() {
   if (!data) return;
   if (data->max()) {
-    UpgradeHooks::ShowMessage(kMaxMessage, ButtonPosition());
+    UpgradeHooks::ShowMessage(MaxMessage(), ButtonPosition());
     return;
   }
   if (data->LevelUp()) {
     Show(data);
     GameState::SaveData();
   } else {
-    UpgradeHooks::ShowMessage(kNoGoldMessage, ButtonPosition());
+    UpgradeHooks::ShowMessage(NoGoldMessage(), ButtonPosition());
   }
 }
 

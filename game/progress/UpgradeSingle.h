@@ -1,6 +1,7 @@
 #pragma once
 // An upgrade row: a track's icon, name, values and price with an upgrade button (the merge
 // upgrade panel lists these).
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -12,8 +13,8 @@ class UpgradeData;
 
 class UpgradeSingle : public engine::Cloneable<UpgradeSingle> {
 public:
-  static constexpr const char* kMaxMessage = "آخرشه";
-  static constexpr const char* kNoGoldMessage = "طلا کافی نداری";
+  static std::string MaxMessage();     // from the language table
+  static std::string NoGoldMessage();
 
   UpgradeData* data = nullptr;
   engine::Ref<engine::ui::Image> icon_img;

@@ -55,6 +55,7 @@
 #include "game/online/GameCenterUi.h"
 #include "game/online/PlayerData.h"
 #include "game/online/Rate.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/presentation/SaveNotice.h"
 #include "game/presentation/LanguageController.h"
 #include "game/presentation/SoundController.h"
@@ -325,6 +326,9 @@ void Game::BuildScene() {
   auto* soundObj = scene.CreateObject("SoundController");
   soundObj->AddComponent<SoundController>(std::move(sounds));
 
+  // The texts come first (the player data is open already): the screens built next bind their
+  // labels to the table, and the controllers' initialisation reads it.
+  CreateLanguageController(scene, options_.contentDir);
   SceneUi::Build(scene);
   const Menus::Screens menus = Menus::Build(scene);  // menu bars, settings, result screens: before the manager finds the menu
 
@@ -342,8 +346,6 @@ void Game::BuildScene() {
   BuildEffects(scene, options_.contentDir);
   MergeManager* arena = BuildMergeArena(scene, options_.contentDir);
 
-  // The texts come first (the player data is open already): the controllers' initialisation reads them.
-  CreateLanguageController(scene, options_.contentDir);
   UpgradeHooks::UseGameServices();
   BuildTutorial(scene, options_.contentDir);  // the first controller the game manager initialises
   BuildLane(scene, options_.contentDir);
@@ -512,7 +514,7 @@ nlohmann::json Game::Snapshot() const {
   j["currencies"] = cur;
   if (auto* e = GameManager::energySystem.get())
     j["energy"] = {{"value", e->nowHp()}, {"capacity", e->capecity}, {"full", e->full}, {"countdown", e->timeCash},
-                   {"countdownText", e->full ? std::string("پر") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
+                   {"countdownText", e->full ? UiText("Meter_full") : Korvel::Tool::TimeHelper::ConvertIntToTime(e->timeCash)}};
   if (player_) j["tutorialStep"] = player_->Get(save_keys::TutorialStep);
   if (player_) {
     auto* notice = scene_.FindObjectOfType<SaveNotice>(true);

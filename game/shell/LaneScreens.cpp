@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -31,48 +32,35 @@ using SpecialData::Language::Default;
 
 namespace LaneScreens {
 
-std::string Text(int key) {
-  std::string s = DefaultText(key);
-  if (!s.empty()) return s;
-  // The captions of these screens, for runs without the language tables.
-  static const std::map<int, std::string> persian = {
-      {static_cast<int>(Default::Battle), "نبرد"},
-      {static_cast<int>(Default::Upgrade), "ارتقا"},
-      {static_cast<int>(Default::Upgrades), "ارتقاها"},
-      {static_cast<int>(Default::Evolution), "تکامل"},
-      {static_cast<int>(Default::Evolve), "تکامل بده"},
-      {static_cast<int>(Default::Timeline), "دوران"},
-      {static_cast<int>(Default::Food_Production), "تولید غذا"},
-      {static_cast<int>(Default::Base_Health), "سلامت قلعه"},
-      {static_cast<int>(Default::Evolve_to_unlock_better_units), "برای باز شدن سربازهای بهتر، تکامل بده"},
-      {static_cast<int>(Default::Evolving_will_reset_your_progress), "با تکامل، پیشرفت این مرحله از نو شروع می‌شود"},
-      {static_cast<int>(Default::Coins_collected), "سکه‌های جمع‌شده"},
-      {static_cast<int>(Default::Travel_To_Next_Timeline), "سفر به دوران بعد"},
-      {static_cast<int>(Default::Pause), "توقف"},
-      {static_cast<int>(Default::Mainmenu), "منوی اصلی"},
-      {static_cast<int>(Default::Continu), "ادامه"},
-      {static_cast<int>(Default::Detail_Travel), "در دوران تازه، سربازهای نیرومندتری در انتظار تو هستند"},
-  };
-  auto it = persian.find(key);
-  return it == persian.end() ? std::to_string(key) : it->second;
-}
+std::string Text(int key) { return DefaultText(key); }
 
-std::string UiText(const std::string& key, const std::string& fallback) {
-  if (auto* lang = LanguageController::instance.get()) {
-    std::string s = lang->GetUiText(key);
-    if (!s.empty() && s != key) return s;
-  }
-  return fallback;
-}
+std::string UiText(const std::string& key) { return ::UiText(key); }
 
 }  // namespace LaneScreens
 
 namespace {
 
 using LaneScreens::Text;
-using LaneScreens::UiText;
 
-std::string T(Default d) { return Text(static_cast<int>(d)); }
+// What a label shows: a text the screen's code keeps up to date (numbers, names; mostly empty at
+// first) or a fixed text of the language table, which the label is then bound to.
+struct Caption {
+  Caption(const char* t) : text(t) {}
+  Caption(std::string t) : text(std::move(t)) {}
+  std::string text;
+  std::optional<Default> key;
+  std::string uiKey;
+};
+Caption T(Default d) {
+  Caption c("");
+  c.key = d;
+  return c;
+}
+Caption Ui(const std::string& key) {
+  Caption c("");
+  c.uiKey = key;
+  return c;
+}
 
 engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
   return SceneUi::SpriteOr(name, fallback);
@@ -110,9 +98,9 @@ struct Look {
   bool wrap = false;
 };
 
-engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const std::string& text, const std::string& name,
+engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const Caption& caption, const std::string& name,
                         const Look& look = {}) {
-  auto* t = b.Label(parent, place, text, look.size, look.anchor, name);
+  auto* t = b.Label(parent, place, caption.text, look.size, look.anchor, name);
   t->bold = look.bold;
   t->rtl = look.rtl;
   t->color = look.color;
@@ -120,6 +108,10 @@ engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const std
   t->wrap = look.wrap;
   t->bestFit = true;
   t->minSize = 18;
+  if (caption.key)
+    ShowTableText(t, *caption.key);
+  else if (!caption.uiKey.empty())
+    ShowUiText(t, caption.uiKey);
   return t;
 }
 
@@ -133,7 +125,7 @@ engine::ui::Button* SpriteButton(Builder& b, Parent parent, const Place& place, 
 
 // A big button of the house with an optional icon at its right end.
 engine::ui::Button* BigButton(Builder& b, Parent parent, const Place& place, const std::string& sprite, const std::string& fallback,
-                              const std::string& icon, const std::string& caption, const std::string& name,
+                              const std::string& icon, const Caption& caption, const std::string& name,
                               int captionSize = 52) {
   auto* btn = SpriteButton(b, parent, place, Sprite(sprite, fallback), name);
   const float w = place.size.x, h = place.size.y;
@@ -230,7 +222,7 @@ HudController* LaneScreens::BuildHud(engine::Scene& scene) {
   // Top row under the header: pause at the left, the wave in the middle, the coins at the right.
   hud->pause_btn = SpriteButton(b, hud->root, Box(20, 220, 124, 124), Sprite("hud/icon_pause", "ui/button_gray"), "lanePause_btn");
   auto* wave = Picture(b, hud->root, Box(290, 218, 500, 132), Sprite("ui/panel_rounded"), "wave", kShade, false);
-  Label(b, wave, Place::Pixels({300, 10, 180, 56}), UiText("Wave", "موج"), "caption", {38, TextAnchor::MiddleRight});
+  Label(b, wave, Place::Pixels({300, 10, 180, 56}), Ui("Wave"), "caption", {38, TextAnchor::MiddleRight});
   hud->wave_txt = Label(b, wave, Place::Pixels({214, 8, 90, 60}), "1", "laneWave_txt", {46, TextAnchor::MiddleCenter, true, false, kGold});
   Picture(b, wave, Place::Pixels({20, 14, 52, 52}), Sprite("hud/skull", "ui/circle"), "enemy_icon");
   hud->countEnemy_txt = Label(b, wave, Place::Pixels({78, 8, 120, 60}), "0", "laneCountEnemy_txt",
@@ -305,11 +297,11 @@ LaneMenuPanel* LaneScreens::BuildMenu(engine::Scene& scene, MainMenu& menu) {
   panel->localize = [](int key) { return Text(key); };
   if (auto* footer = layers.Find("footer")) panel->footer = &footer->gameObject();
 
-  // The way in, on the arena's board at the right of its capacity gauge.
-  panel->campaign_btn = SpriteButton(b, obj, Box(740, 220, 320, 110), Sprite("hud/big_button_orange", "ui/button_orange"),
+  // The way in, on the arena's board under the missions and achievements at the right.
+  panel->campaign_btn = SpriteButton(b, obj, Box(740, 410, 320, 110), Sprite("hud/big_button_orange", "ui/button_orange"),
                                      "campaign_btn");
   Picture(b, panel->campaign_btn, Place::Pixels({224, 10, 84, 84}), Sprite("hud/icon_castle", "ui/shield"), "Icon");
-  panel->campaign_txt = Label(b, panel->campaign_btn, Place::Pixels({20, 8, 200, 80}), T(Default::Timeline), "campaign_txt",
+  panel->campaign_txt = Label(b, panel->campaign_btn, Place::Pixels({20, 8, 200, 80}), Text(static_cast<int>(Default::Timeline)), "campaign_txt",
                               {46, TextAnchor::MiddleCenter, true});
   panel->campaignMark = Mark(b, panel->campaign_btn, Place::At({0, 0}, {44, 44}, {4, 4}), "notifReadyEvolve2");
   panel->campaignMark->SetActive(false);
@@ -325,7 +317,7 @@ LaneMenuPanel* LaneScreens::BuildMenu(engine::Scene& scene, MainMenu& menu) {
   panel->age_txt = Label(b, card, Place::Pixels({40, 184, 500, 60}), "", "age_txt", {40, TextAnchor::MiddleRight});
 
   auto* selector = Picture(b, main, Box(240, 352, 600, 150), Sprite("ui/panel_rounded"), "wave_selector", kShade, false);
-  Label(b, selector, Place::Pixels({170, 4, 260, 50}), UiText("Wave", "موج"), "caption", {36});
+  Label(b, selector, Place::Pixels({170, 4, 260, 50}), Ui("Wave"), "caption", {36});
   menu.wave_txt = Label(b, selector, Place::Pixels({160, 52, 280, 86}), "1 / 1", "laneMenuWave_txt",
                         {60, TextAnchor::MiddleCenter, true, false, kGold});
   // Right to left: the next wave is to the left.
@@ -423,11 +415,11 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
   b.Image(up->root, Place::Pixels({0, SceneUi::kHeaderHeight, 1080, 1920 - SceneUi::kHeaderHeight - SceneUi::kFooterHeight}),
           {}, Color{0, 0, 0, 0.6f}, "Backdrop");
   auto* sheet = b.Image(up->root, Box(60, 215, 960, 1440), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "Panel");
-  up->title_txt = Label(b, sheet, Place::Pixels({140, 90, 680, 110}), T(Default::Upgrades), "laneUpgradeTitle_txt",
+  up->title_txt = Label(b, sheet, Place::Pixels({140, 90, 680, 110}), Text(static_cast<int>(Default::Upgrades)), "laneUpgradeTitle_txt",
                         {60, TextAnchor::MiddleCenter, true});
 
   // The two tabs under the ribbon; the chosen one is disabled but must read as chosen.
-  auto tab = [&](const std::string& caption, float x, const std::string& name) {
+  auto tab = [&](const Caption& caption, float x, const std::string& name) {
     auto* btn = BigButton(b, sheet, Box(x, 300, 400, 110), "hud/tab_button", "ui/button_blue", "", caption, name, 46);
     btn->colors.disabledColor = Color::White();  // the chosen tab shows its own sprite, not a grey
     return btn;
@@ -471,7 +463,7 @@ Upgrade* LaneScreens::BuildUpgrade(engine::Scene& scene) {
                                    "ui/button_orange", "", T(Default::Travel_To_Next_Timeline), "nextTimeline_btn", 46);
 
   up->close_btn = BigButton(b, sheet, Box(330, 1260, 300, 110), "hud/big_button_blue", "ui/button_blue", "",
-                            UiText("Close", "بستن"), "laneUpgradeClose_btn", 48);
+                            Ui("Close"), "laneUpgradeClose_btn", 48);
   up->root->SetActive(false);
   return up;
 }
@@ -528,7 +520,7 @@ StageItemInfoManager* LaneScreens::BuildStrip(engine::Scene& scene) {
   e->SetActive(false);
   strip->items = Korvel::Tool::ObjectPool<StageItemInfoController>(item, &scroll->content->transform(), 12, false);
   strip->continue_btn = BigButton(b, panel, Box(330, 650, 340, 120), "hud/big_button_green", "ui/button_green", "",
-                                  UiText("OK", "باشه"), "stripContinue_btn", 50);
+                                  Ui("OK"), "stripContinue_btn", 50);
   strip->root->SetActive(false);
   return strip;
 }

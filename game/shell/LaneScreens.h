@@ -20,9 +20,8 @@ LaneMenuPanel* BuildMenu(engine::Scene& scene, MainMenu& menu);
 Upgrade* BuildUpgrade(engine::Scene& scene);
 StageItemInfoManager* BuildStrip(engine::Scene& scene);
 
-// A text of the default list or of the lane's extra texts, with Persian fallbacks for runs
-// without the language tables.
+// A text of the default list or of the lane's extra texts, from the language table.
 std::string Text(int key);
-std::string UiText(const std::string& key, const std::string& fallback);
+std::string UiText(const std::string& key);
 
 }  // namespace LaneScreens

@@ -117,20 +117,27 @@ void MainMenu::UpdateAction(State state) {
     case State::Card:
       show(header, true), show(main, false), show(footer, true);
       SetTitle(static_cast<int>(Default::Cards));
+      SelectTab(card_btn);
       break;
     case State::Upgrade:
       show(header, true), show(main, false), show(footer, true);
       SetTitle(static_cast<int>(Default::Upgrades));
+      SelectTab(upgrade_btn);
       break;
     case State::GamePlay:
       show(header, true), show(main, false), show(footer, false);
       SetTitle(static_cast<int>(Default::Battle));
       break;
+    // The title and the chosen tab follow every state, whoever set it (a page's own way back
+    // lands on the arena as its tab would).
     case State::Game_Merge:
       show(header, true), show(main, false), show(footer, true);
+      SetTitle(static_cast<int>(Default::Battle));
+      SelectTab(mainMenu_btn);
       break;
     case State::GamePlay_Merge:
       show(header, true), show(main, false), show(footer, false);
+      SetTitle(static_cast<int>(Default::Battle));
       break;
     default:
       break;

@@ -1,7 +1,7 @@
 #pragma once
-// Builds the menu bars, the settings page and the two result screens into the screen layers of
-// SceneUi. Texts come from the
-// language controller when one runs, otherwise from the Persian defaults kept here.
+// Builds the menu bars, the page of tabs still to come, the settings page and the two result
+// screens into the screen layers of SceneUi. Every text comes from the language table (the
+// language controller exists before these are built) through the labels' LanguageShowers.
 #include <string>
 
 #include "engine/core/Math.h"

@@ -35,18 +35,9 @@ engine::render::Sprite Sprite(const std::string& name, const std::string& fallba
   return SceneUi::SpriteOr(name, fallback);
 }
 
-std::string Ui(const std::string& key, const std::string& fallback) {
-  if (auto* lang = Korvel::system::Language::LanguageController::instance.get()) {
-    std::string s = lang->GetUiText(key);
-    if (!s.empty() && s != key) return s;
-  }
-  return fallback;
-}
-
-std::string Text(Default d, const std::string& fallback) {
-  std::string s = DefaultText(static_cast<int>(d));
-  return s.empty() ? fallback : s;
-}
+// Every caption from the language table (built after it is read).
+std::string Ui(const std::string& key) { return UiText(key); }
+std::string Text(Default d) { return DefaultText(d); }
 
 Place Box(float x, float y, float w, float h) {
   Place p;
@@ -155,7 +146,7 @@ Spiner* BuildWheel(Builder& b, Parent popups, Spiner::Content content) {
   wheel->panel = panel;
   Backdrop(b, panel, Color{0.02f, 0.03f, 0.08f, 0.88f});
   Picture(b, panel, Box(140, 230, 800, 170), Sprite("hud/header_ribbon", "ui/button_orange"), "ribbon", Color::White(), false);
-  Label(b, panel, Place::Pixels({240, 258, 600, 100}), Ui("Reward_wheel", "گردونه جایزه"), "caption",
+  Label(b, panel, Place::Pixels({240, 258, 600, 100}), Ui("Reward_wheel"), "caption",
         {62, TextAnchor::MiddleCenter, true});
 
   const float cx = 540, cy = 900, side = 780;
@@ -193,7 +184,7 @@ Spiner* BuildWheel(Builder& b, Parent popups, Spiner::Content content) {
                           ->gameObject();
   // The caption keeps clear of the video mark at the button's right end.
   if (auto* rt = wheel->spinBtn_txt->GetComponent<engine::ui::RectTransform>()) rt->StretchToParent(Padding{24, 120, 10, 26});
-  wheel->hide_btn = CaptionButton(b, panel, Box(390, 1610, 300, 110), "hud/big_button_orange", Ui("Close", "بستن"), "hide_btn", 46);
+  wheel->hide_btn = CaptionButton(b, panel, Box(390, 1610, 300, 110), "hud/big_button_orange", Ui("Close"), "hide_btn", 46);
   panel->SetActive(false);
   return wheel;
 }
@@ -214,10 +205,10 @@ DailyMissionShower* BuildMissionBanner(Builder& b, Parent screens) {
   shower->reward = Amount(b, root, Place::Pixels({20, 35, 170, 60}), "reward", Color::White());
   GameObject* ready = b.Object(root, "readyRewardObj", Place::Fill());
   Picture(b, ready, Place::Fill(), Sprite("ui/panel_rounded"), "glow", Color::FromHex("#2f8a3ae8"), false);
-  Label(b, ready, Place::Pixels({380, 14, 300, 100}), Ui("Mission_done", "ماموریت انجام شد!"), "caption",
+  Label(b, ready, Place::Pixels({380, 14, 300, 100}), Ui("Mission_done"), "caption",
         {40, TextAnchor::MiddleRight, true});
   shower->rewardClaim = Amount(b, ready, Place::Pixels({210, 35, 160, 60}), "rewardClaim", Color::White());
-  shower->claim_btn = CaptionButton(b, ready, Box(14, 14, 180, 102), "ui/button_orange", Ui("Claim", "بگیر"), "claim_btn", 40);
+  shower->claim_btn = CaptionButton(b, ready, Box(14, 14, 180, 102), "ui/button_orange", Ui("Claim"), "claim_btn", 40);
   shower->readyRewardObj = ready;
   root->SetActive(false);
   return shower;
@@ -229,7 +220,7 @@ DailyMissionPanel* BuildMissionPanel(Builder& b, Parent popups, DailyMission& mi
   panel->missions = &missions;
   GameObject* root = b.Object(obj, "root", Place::Fill());
   panel->root = root;
-  auto* sheet = Sheet(b, root, Ui("Daily_missions", "ماموریت‌های روزانه"), 230, 1420);
+  auto* sheet = Sheet(b, root, Ui("Daily_missions"), 230, 1420);
   panel->countDone_txt = Label(b, sheet, Place::Pixels({370, 300, 200, 56}), "", "countDone_txt",
                                {40, TextAnchor::MiddleCenter, true, kInk, false, false});
   for (int k = 0; k < missions.length; ++k) {
@@ -251,15 +242,15 @@ DailyMissionPanel* BuildMissionPanel(Builder& b, Parent popups, DailyMission& mi
     row.progress_txt = Label(b, bar, Place::Fill(), "", "progress_txt", {34, TextAnchor::MiddleCenter, true, Color::White(), true, false});
     row.bar = bar;
     row.reward = Amount(b, r, Place::Pixels({24, 50, 190, 64}), "reward");
-    row.claim = CaptionButton(b, r, Box(14, 30, 210, 104), "ui/button_green", Ui("Claim", "بگیر"), "claim_btn", 42);
+    row.claim = CaptionButton(b, r, Box(14, 30, 210, 104), "ui/button_green", Ui("Claim"), "claim_btn", 42);
     row.claim->onClick.AddListener([&missions] { missions.Claim(); });
     row.claim->gameObject().SetActive(false);
     panel->rows.push_back(row);
   }
   panel->allDone_txt = Label(b, sheet, Place::Pixels({90, 1270, 760, 60}),
-                             Ui("All_missions_done", "همه ماموریت‌های امروز انجام شد؛ فردا برگرد!"), "allDone_txt",
+                             Ui("All_missions_done"), "allDone_txt",
                              {36, TextAnchor::MiddleCenter, true, Color::FromHex("#1f8a3a"), false});
-  panel->close_btn = CaptionButton(b, sheet, Box(320, 1265 + 80, 300, 110), "hud/big_button_orange", Ui("Close", "بستن"),
+  panel->close_btn = CaptionButton(b, sheet, Box(320, 1265 + 80, 300, 110), "hud/big_button_orange", Ui("Close"),
                                    "close_btn", 46);
   panel->close_btn->onClick.AddListener([panel] { panel->Hide(); });
   root->SetActive(false);
@@ -285,7 +276,7 @@ AchievementUI* BuildAchievementPanel(Builder& b, Parent popups, Achievement& own
   ui->achievement = &owner;
   GameObject* root = b.Object(obj, "panel", Place::Fill());
   ui->panel = root;
-  auto* sheet = Sheet(b, root, Ui("Achievements", "دستاوردها"), 230, 1420);
+  auto* sheet = Sheet(b, root, Ui("Achievements"), 230, 1420);
   auto* view = b.Image(sheet, Place::Pixels({50, 335, 840, 915}), {}, Color::Clear(), "list");
   view->gameObject().AddComponent<engine::ui::RectMask2D>();
   auto* scroll = view->gameObject().AddComponent<engine::ui::ScrollRect>();
@@ -318,10 +309,10 @@ AchievementUI* BuildAchievementPanel(Builder& b, Parent popups, Achievement& own
   row->rewardType_img = Picture(b, reward, Place::Pixels({150, 6, 62, 62}), Sprite("ui/coin", "ui/circle"), "rewardType_img");
   row->reward_txt = Label(b, reward, Place::Pixels({10, 6, 136, 62}), "", "reward_txt",
                           {40, TextAnchor::MiddleRight, true, kInk, false, false});
-  row->giveReward_btn = CaptionButton(b, reward, Box(10, 76, 216, 82), "ui/button_green", Ui("Claim", "بگیر"), "giveReward_btn", 38);
+  row->giveReward_btn = CaptionButton(b, reward, Box(10, 76, 216, 82), "ui/button_green", Ui("Claim"), "giveReward_btn", 38);
   row->completed = &Picture(b, tmplObj, Place::Pixels({60, 30, 130, 130}), Sprite("hud/check", "ui/circle"), "completed")->gameObject();
   ui->poolUi = Korvel::Tool::ObjectPool<AchievementItemUi>(row, &content->transform, static_cast<int>(owner.achivments.size()), false);
-  ui->close_btn = CaptionButton(b, sheet, Box(320, 1275, 300, 110), "hud/big_button_orange", Ui("Close", "بستن"), "close_btn", 46);
+  ui->close_btn = CaptionButton(b, sheet, Box(320, 1275, 300, 110), "hud/big_button_orange", Ui("Close"), "close_btn", 46);
   ui->close_btn->onClick.AddListener([ui] { ui->Hide(); });
   root->SetActive(false);
   return ui;
@@ -337,16 +328,16 @@ Korvel::Controller::Rate::Rate* BuildRate(Builder& b, Parent popups) {
   rate->root = root;
   b.Image(root, Place::Fill(), {}, Color{0, 0, 0, 0.7f}, "Backdrop");
   auto* sheet = b.Image(root, Box(110, 520, 860, 900), Sprite("hud/result_panel", "ui/panel_rounded"), Color::White(), "Panel");
-  Label(b, sheet, Place::Pixels({130, 78, 600, 110}), Text(Default::Rate, "امتیاز بده"), "title_txt", {62, TextAnchor::MiddleCenter, true});
+  Label(b, sheet, Place::Pixels({130, 78, 600, 110}), Text(Default::Rate), "title_txt", {62, TextAnchor::MiddleCenter, true});
   for (int k = 0; k < 5; ++k)
     Picture(b, sheet, Place::Pixels({135 + static_cast<float>(k) * 122, 280, 110, 110}), Sprite("hud/star", "ui/circle"), "star");
-  auto* line = b.Label(sheet, Place::Pixels({100, 420, 660, 150}), Text(Default::Rate_Game, "از بازی لذت می‌بری؟ به ما امتیاز بده"),
+  auto* line = b.Label(sheet, Place::Pixels({100, 420, 660, 150}), Text(Default::Rate_Game),
                        44, TextAnchor::MiddleCenter, "text_txt");
   line->color = kInk;
   line->outline = false;
-  rate->accept_btn = CaptionButton(b, sheet, Box(450, 640, 320, 130), "hud/big_button_green", Text(Default::Rate, "امتیاز بده"),
+  rate->accept_btn = CaptionButton(b, sheet, Box(450, 640, 320, 130), "hud/big_button_green", Text(Default::Rate),
                                    "accept_btn", 46);
-  rate->cancle_btn = CaptionButton(b, sheet, Box(90, 640, 320, 130), "hud/big_button_orange", Ui("Later", "بعداً"), "cancle_btn", 46);
+  rate->cancle_btn = CaptionButton(b, sheet, Box(90, 640, 320, 130), "hud/big_button_orange", Ui("Later"), "cancle_btn", 46);
   rate->Init();
   root->SetActive(false);
   return rate;
@@ -385,10 +376,10 @@ void BuildMenuButtons(Builder& b, Parent board, const RewardScreens& s) {
 
   engine::ui::Text* caption = nullptr;
   auto* missionsBtn = MenuButton(b, obj, 760, 222, 130, "hud/icon_missions", "missions_btn", &caption,
-                                 Ui("Missions", "ماموریت"), &dots->missionDot);
+                                 Ui("Missions"), &dots->missionDot);
   if (auto* panel = s.missions ? s.missions->panel : nullptr) missionsBtn->onClick.AddListener([panel] { panel->Open(); });
   auto* achievementsBtn = MenuButton(b, obj, 910, 222, 130, "hud/icon_achievements", "achievements_btn", &caption,
-                                     Ui("Achievements", "دستاوردها"), &dots->achievementDot);
+                                     Ui("Achievements"), &dots->achievementDot);
   if (auto* panel = s.achievementPanel) achievementsBtn->onClick.AddListener([panel] { panel->Show(); });
 }
 

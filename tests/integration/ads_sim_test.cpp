@@ -116,7 +116,7 @@ TEST_P(FoodOfferProgram, TheSnapshotShowsTheOffersCountAndLimitAndTheNextProcess
   const std::string data = "--data-dir '" + (dir.path() / "player").string() + "' --set tutorial.skip=true ";
   // The lane tab, its battle, the start, then the food offer in the battle's HUD.
   const auto input = dir.path() / "food.jsonl";
-  WriteTaps(input, {{1.0, {900, 275}}, {1.6, {540, 1556}}, {5.0, {540, 1727}}, {7.0, {874, 1411}}});
+  WriteTaps(input, {{1.0, {900, 465}}, {1.6, {540, 1556}}, {5.0, {540, 1727}}, {7.0, {874, 1411}}});
   const auto battle = dir.path() / "battle.json", after = dir.path() / "after.json";
   ASSERT_EQ(RunSim(data + "--set ads.answer=" + c.answer + " --seconds 14 --input '" + input.string() + "' --state '" +
                    battle.string() + "'"),

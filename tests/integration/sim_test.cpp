@@ -48,9 +48,12 @@ TEST(SimProgram, ASecondRunStartsFromWhatTheFirstSaved) {
   const auto input = dir.path() / "buy.jsonl";
   {
     std::ofstream in(input);
+    // Each purchase, then a tap that closes the new soldier's banner (it holds every touch).
     for (int i = 0; i < 3; ++i)
-      in << "{\"at\":" << 0.5 + i * 0.4 << ",\"touch\":\"down\",\"x\":540,\"y\":1562}\n"
-         << "{\"at\":" << 0.6 + i * 0.4 << ",\"touch\":\"up\",\"x\":540,\"y\":1562}\n";
+      in << "{\"at\":" << 0.5 + i * 0.8 << ",\"touch\":\"down\",\"x\":540,\"y\":1562}\n"
+         << "{\"at\":" << 0.6 + i * 0.8 << ",\"touch\":\"up\",\"x\":540,\"y\":1562}\n"
+         << "{\"at\":" << 0.8 + i * 0.8 << ",\"touch\":\"down\",\"x\":540,\"y\":960}\n"
+         << "{\"at\":" << 0.9 + i * 0.8 << ",\"touch\":\"up\",\"x\":540,\"y\":960}\n";
   }
   const auto first = dir.path() / "first.json", second = dir.path() / "second.json";
   ASSERT_EQ(RunSim("--data-dir '" + data.string() + "' --seconds 5 --set tutorial.skip=true --input '" + input.string() +

@@ -228,9 +228,12 @@ TEST_F(CloudSave, DeletedDataComesBackFromTheServerWithTheSameDeviceId) {
   const auto first = RunSim(data, ServerArgs(server.port(), {"--set", "tutorial.skip=true", "--seconds", "4"}),
                             [] {
                               std::vector<Json> in;
+                              // Each purchase, then a tap that closes the new soldier's banner.
                               for (int i = 0; i < 3; ++i) {
-                                auto tap = TapAt(0.5 + 0.4 * i, FindSpots().make);
+                                auto tap = TapAt(0.5 + 0.8 * i, FindSpots().make);
                                 in.insert(in.end(), tap.begin(), tap.end());
+                                auto close = TapAt(0.85 + 0.8 * i, {540, 960});
+                                in.insert(in.end(), close.begin(), close.end());
                               }
                               return in;
                             }());

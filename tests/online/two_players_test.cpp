@@ -20,7 +20,11 @@ std::vector<Json> NameAndBuild(const std::string& name, int soldiers) {
   in.push_back({{"at", 1.2}, {"text", name}});
   add(TapAt(1.5, s.nameSubmit));
   add(TapAt(2.0, s.boardTab));
-  for (int i = 0; i < soldiers; ++i) add(TapAt(2.5 + 0.4 * i, s.make));
+  // Each purchase, then a tap that closes the new soldier's banner (it holds every touch).
+  for (int i = 0; i < soldiers; ++i) {
+    add(TapAt(2.5 + 0.8 * i, s.make));
+    add(TapAt(2.85 + 0.8 * i, {540, 960}));
+  }
   return in;
 }
 

@@ -183,10 +183,15 @@ TEST_F(LaneBattle, ALostBattlesVideoShowsAndPaysTheDoubleLine) {
   run.level().Lose(false);
   run.Advance(0.6);
   ASSERT_TRUE(run.gameOver().root->activeSelf());
+  // The button tells what the video adds, and that is what it pays (not twice the line).
+  const BigDouble before = run.Wallet();
+  EXPECT_EQ(run.gameOver().ad->reward.count, BigDouble(9));
+  EXPECT_EQ(run.gameOver().ad->Shower_txt->text, "9");
   run.Tap(run.gameOver().ad->button);
   run.Advance(8);
   EXPECT_EQ(run.gameOver().reward[0]->count_Txt->text, "18");
   EXPECT_EQ(run.Wallet(), BigDouble(318));
+  EXPECT_EQ(run.Wallet() - before, run.gameOver().ad->reward.count);
 }
 
 TEST_F(LaneBattle, AQuitWithTheResultOpenOrInTheMiddleOfABattleLosesNoCoin) {

@@ -57,6 +57,8 @@ struct MergeOpponent : ::testing::Test {
   ~MergeOpponent() override { MergeHooks::SetOpponentSource(nullptr); }
   MergeManager& m() { return a.m(); }
   void Search() {
+    // An attack needs a soldier of one's own.
+    if (m().friend_.count == 0) a.Place("Melee_1", {-2, 0});
     m().StartPlay();
     a.Frames(2);
   }
@@ -184,6 +186,7 @@ TEST_F(MergeOpponent, TheSearchWaitsForTheServerWithTheEnemySideCleared) {
   m().BackToPlay();
   Other(json::parse(R"([{"name":"Melee_2","x":-2,"y":0}])"));
   league.hold = true;
+  if (m().friend_.count == 0) a.Place("Melee_1", {-2, 0});
   m().StartPlay();
   a.Frames(5);
   EXPECT_FALSE(m().matchFinding);

@@ -10,6 +10,7 @@
 
 #include "DeviceRows.h"
 #include "new_player_kit.h"
+#include "game/presentation/DefaultTexts.h"
 
 using namespace new_player;
 
@@ -222,6 +223,10 @@ TEST_F(NewPlayer, IsGuidedFromTheWelcomeThroughThreeBattlesToTheLastStep) {
   const double kills = p.arena().totalReward.ToDouble();
   EXPECT_EQ(kills, 1);
   EXPECT_EQ(ResultLines(), (std::vector<std::string>{"61", "30"}));  // 60 + one kill, 30 cups
+  // The coin line tells what it is made of, each part by its name: the win's 60 and the kill's 1.
+  EXPECT_EQ(p.TextOf(ResultName() + "/Line0/note_txt"),
+            UiText("Victory_reward") + " 60 + " + DefaultText(SpecialData::Language::Default::Coins_collected) + " 1");
+  EXPECT_EQ(p.TextOf(ResultName() + "/Line1/note_txt"), "");
   EXPECT_TRUE(p.HintsOnScreen().empty()) << "no hint over the result screen";
   p.Picture("result");
 

@@ -85,7 +85,7 @@ TEST_F(ControllerTest, MergeNamesAndUiTexts) {
   EXPECT_EQ(language->GetMergeName("Range", 10), "آرش کمانگیر");
   EXPECT_EQ(language->GetMergeName("Heavy", 7), "تانک");
   EXPECT_EQ(language->GetUiText("Sell"), "فروش");
-  EXPECT_EQ(language->GetUiText("Not_enough_energy"), "انرژی کافی نداری");
+  EXPECT_EQ(language->GetUiText("Not_enough_energy"), "نفت کافی نداری");
   engine::log::Capture cap;
   EXPECT_EQ(language->GetMergeName("Melee_11"), "Melee_11");
   EXPECT_EQ(language->GetMergeName("Melee", 11), "Melee_11");

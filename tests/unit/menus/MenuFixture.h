@@ -25,8 +25,9 @@ public:
 
 class MenuGame {
 public:
-  explicit MenuGame(std::filesystem::path dataDir, std::vector<std::string> args = {})
-      : dataDir_(std::move(dataDir)), args_(std::move(args)) {
+  explicit MenuGame(std::filesystem::path dataDir, std::vector<std::string> args = {},
+                    std::filesystem::path contentDir = LASHKAR_SOURCE_DIR "/content")
+      : dataDir_(std::move(dataDir)), args_(std::move(args)), contentDir_(std::move(contentDir)) {
     Restart();
   }
   ~MenuGame() {
@@ -42,7 +43,7 @@ public:
     o.dataDir = dataDir_;
     o.args = {"--set", "server.online=false"};  // no game server this test did not start
     o.args.insert(o.args.end(), args_.begin(), args_.end());
-    o.contentDir = LASHKAR_SOURCE_DIR "/content";
+    o.contentDir = contentDir_;
     o.assetDir = LASHKAR_BINARY_DIR;
     o.device = std::make_shared<engine::platform::DesktopDevice>(launcher);
     game_ = std::make_unique<Game>(o);
@@ -76,5 +77,6 @@ public:
 private:
   std::filesystem::path dataDir_;
   std::vector<std::string> args_;
+  std::filesystem::path contentDir_;
   std::unique_ptr<Game> game_;
 };

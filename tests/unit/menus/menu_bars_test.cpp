@@ -109,8 +109,9 @@ TEST_F(MenuBarsTest, HeaderPanelsAndTitleFollowTheState) {
       {State::Card, true, false, true, "کارت‌ها"},
       {State::Upgrade, true, false, true, "ارتقاها"},
       {State::GamePlay, true, false, false, "نبرد"},
-      {State::Game_Merge, true, false, true, nullptr},
-      {State::GamePlay_Merge, true, false, false, nullptr},
+      // The title follows the arena too: back from the cards it does not keep «کارت‌ها».
+      {State::Game_Merge, true, false, true, "نبرد"},
+      {State::GamePlay_Merge, true, false, false, "نبرد"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(StateName(c.state));

@@ -105,14 +105,34 @@ TEST_F(ResultScreensTest, ClosingWithoutTheOfferReportsNotDoubled) {
   EXPECT_EQ(closed, std::optional<bool>(false));
 }
 
-TEST_F(ResultScreensTest, TheLossScreenShowsTheOffersRewardInTheLastLine) {
+TEST_F(ResultScreensTest, TheLossScreenShowsTheOffersRewardWithoutHidingWhatTheLossTakes) {
+  // A currency the lines do not show gets a line of its own: the cups lost stay on the screen.
   lose().ad->reward = Of(NameCurrency::Gem, 5);
-  lose().Show({Of(NameCurrency::Merge_Currency, 40), Of(NameCurrency::Cup, 2)}, Close(), true);
+  lose().Show({Of(NameCurrency::Merge_Currency, 40), Of(NameCurrency::Cup, -10)}, Close(), true);
   run.Tap(lose().ad);
   EXPECT_TRUE(lose().x2);
-  EXPECT_EQ(Lines(lose()), (LineList{{"ui/coin", "40"}, {"ui/gem", "5"}}));
+  EXPECT_EQ(Lines(lose()), (LineList{{"ui/coin", "40"}, {"ui/cup", "-10"}, {"ui/gem", "5"}}));
   run.Tap(lose().mainMenu_btn);
   EXPECT_EQ(closed, std::optional<bool>(true));
+
+  // The coins of the offer add to the coin line, as on the win screen; the note says so.
+  lose().ad->reward = Of(NameCurrency::Merge_Currency, 60);
+  lose().Show({Of(NameCurrency::Merge_Currency, 20), Of(NameCurrency::Cup, -10)}, Close(), true);
+  run.Tap(lose().ad);
+  EXPECT_EQ(Lines(lose()), (LineList{{"ui/coin", "80"}, {"ui/cup", "-10"}}));
+  EXPECT_NE(lose().notes[0]->text.find("60"), std::string::npos) << lose().notes[0]->text;
+  EXPECT_TRUE(lose().notes[1]->text.empty());
+}
+
+TEST_F(ResultScreensTest, GainsReadWithTheirSignAndLossesWithTheirMinus) {
+  lose().Show({Of(NameCurrency::Merge_Currency, 20), Of(NameCurrency::Cup, -10)}, Close(), false);
+  ASSERT_NE(lose().reward[0]->sign_Txt, nullptr);
+  EXPECT_EQ(lose().reward[0]->sign_Txt->text, "+");
+  EXPECT_EQ(lose().reward[1]->sign_Txt->text, "");
+  EXPECT_EQ(lose().reward[1]->count_Txt->text, "-10");
+  // On screen: Persian digits, the minus on the number's left in a right-to-left line.
+  EXPECT_EQ(lose().reward[1]->count_Txt->Shown(), "\u200E-\u200E۱۰");
+  EXPECT_EQ(lose().reward[0]->count_Txt->Shown(), "۲۰");
 }
 
 }  // namespace

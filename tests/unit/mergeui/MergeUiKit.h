@@ -21,6 +21,7 @@
 #include "game/merge/MergeArena.h"
 #include "game/merge/MergeHooks.h"
 #include "game/merge/MergeManager.h"
+#include "game/merge/MergeNewShower.h"
 #include "game/merge/MergePanel.h"
 #include "game/merge/MergeScreens.h"
 #include "game/presentation/TutorialContent.h"
@@ -52,8 +53,14 @@ public:
   }
   void Advance(double seconds) { Frames(static_cast<int>(seconds * 60.0 + 0.5)); }
 
-  // A finger on the middle of the widget's rectangle; false when the widget is not on screen.
+  // A finger on the middle of the widget's rectangle; false when the widget is not on screen. The
+  // new-soldier banner is modal, so a player taps it away first, as this finger does.
   bool Tap(const engine::Component* widget) {
+    CloseBanner();
+    return TapThrough(widget);
+  }
+  // The same with whatever is on screen in the way (the banner included).
+  bool TapThrough(const engine::Component* widget) {
     if (!widget || !widget->gameObject().activeInHierarchy()) return false;
     auto* rt = widget->GetComponent<engine::ui::RectTransform>();
     if (!rt) return false;
@@ -62,6 +69,14 @@ public:
     scene().input.Queue({engine::InputEvent::Kind::TouchUp, at});
     Frames(2);
     return true;
+  }
+
+  void CloseBanner() {
+    auto* banner = scene().FindObjectOfType<MergeNewShower>(true);
+    if (!banner || !banner->Shown() || !banner->modal_btn) return;
+    Frames(20);                     // it pops in first: a tap straddling that lands on two widgets
+    TapThrough(banner->modal_btn);  // anywhere: the banner, or the backdrop around it
+    Frames(12);                     // the banner's animation takes it away
   }
 
   CurrencyManager* cm() { return CurrencyManager::Instance(); }

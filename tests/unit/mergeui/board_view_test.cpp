@@ -4,6 +4,9 @@
 
 #include "MergeUiKit.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "game/battle/Hp.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/base/SceneUi.h"
 #include "game/economy/EnergySystem.h"
 #include "game/merge/MergeUpgradePanel.h"
@@ -107,6 +110,7 @@ TEST_F(BoardView, PlayWithTooLittleEnergyOpensTheEnergyPageAndSpendsNothing) {
   ASSERT_NE(energy->panel, nullptr);
   run.SetEnergy(m().startFee - 1);
   ASSERT_FALSE(energy->panel->root->activeSelf());
+  run.Place("Melee_1", {-2, 0});  // an army to attack with
 
   engine::log::Capture log;
   ASSERT_TRUE(run.Tap(p().play_btn));
@@ -120,6 +124,7 @@ TEST_F(BoardView, PlayWithTooLittleEnergyOpensTheEnergyPageAndSpendsNothing) {
 
 TEST_F(BoardView, PlayWithEnoughEnergyPaysTheFeeAndOpensTheOpponentView) {
   run.SetEnergy(m().startFee + 2);
+  run.Place("Melee_1", {-2, 0});  // an army to attack with
   ASSERT_TRUE(run.Tap(p().play_btn));
   EXPECT_EQ(GameManager::energySystem->nowHp(), 2);
   EXPECT_TRUE(m().matchFinding);
@@ -161,6 +166,53 @@ TEST_F(BoardView, FloatingMessagesStartAtTheButtonThatWasPressed) {
   EXPECT_EQ(play, MergePanel::WorldPointOf(p().play_btn));
   EXPECT_GT(play.x, make.x);  // play sits right of make
   EXPECT_LT(make.y, -5.f);    // both near the bottom of the view
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardView, AnAttackWithoutASoldierIsRefusedWithABubbleAndCostsNothing) {
+  run.SetEnergy(m().startFee + 2);
+  ASSERT_EQ(m().friend_.count, 0);
+  engine::log::Capture log;
+  ASSERT_TRUE(run.Tap(p().play_btn));
+  run.Frames(3);
+  EXPECT_EQ(GameManager::energySystem->nowHp(), m().startFee + 2);
+  EXPECT_FALSE(m().matchFinding);
+  EXPECT_TRUE(p().root->activeInHierarchy());
+  EXPECT_FALSE(p().fincMactchObj->activeSelf());
+  EXPECT_TRUE(log.Contains(UiText("No_soldier")));
+  // The fight's own start refuses it too, whoever asks.
+  m().StartWar();
+  EXPECT_FALSE(GameState::playing);
+}
+
+TEST_F(BoardView, BoughtSoldiersStandApartOnThePlayersHalfAndOffTheCastle) {
+  run.Set(NameCurrency::Merge_Currency, 1000000);
+  // The largest army: a crowded board is where soldiers used to land on each other.
+  ASSERT_NE(m().capecity, nullptr);
+  m().capecity->index = static_cast<int>(m().capecity->levels.size()) - 1;
+  const int capacity = m().Capacity();
+  ASSERT_GE(capacity, 10);
+  for (int i = 0; i < capacity; ++i) ASSERT_TRUE(run.Tap(p().make_btn));
+  ASSERT_EQ(m().friend_.count, capacity);
+  const float xMin = std::min(m().limitXPlayer.x, m().limitXPlayer.y), xMax = std::max(m().limitXPlayer.x, m().limitXPlayer.y);
+  const float yMin = std::min(m().limitYPlayer.x, m().limitYPlayer.y), yMax = std::max(m().limitYPlayer.x, m().limitYPlayer.y);
+  ASSERT_NE(m().friendBase, nullptr);
+  float wall = m().friendBase->transform().position().x;
+  if (auto* box = m().friendBase->GetComponent<engine::BoxCollider2D>()) wall += box->size.x / 2;
+  std::vector<engine::Vec2> at;
+  for (auto* c : m().friend_.characaters) at.push_back(m().friend_.PositionOf(c));
+  for (size_t i = 0; i < at.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(at[i].x, xMin);
+    EXPECT_LE(at[i].x, xMax);
+    EXPECT_GE(at[i].y, yMin);
+    EXPECT_LE(at[i].y, yMax);
+    EXPECT_GE(at[i].x - 0.5f, wall);  // the body (about half a unit each side) clear of the castle
+    for (size_t j = 0; j < i; ++j) EXPECT_GE((at[i] - at[j]).Length(), MergeManager::kSpawnSpacing) << "with " << j;
+  }
 }
 
 }  // namespace

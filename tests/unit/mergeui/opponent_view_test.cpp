@@ -79,6 +79,8 @@ struct OpponentView : ::testing::Test {
     league.documents["Profile"] = {{"username", name}, {"cup", 275}, {"hp", 1.5}, {"damage", 2.25}};
   }
   void Search() {
+    // An attack needs a soldier of one's own.
+    if (run.m().friend_.count == 0) run.Place("Melee_1", {-2, 0});
     ASSERT_TRUE(run.Tap(p().play_btn));
     run.Frames(2);
   }

@@ -4,6 +4,8 @@
 #include "MergeUiKit.h"
 #include "game/base/SceneUi.h"
 #include "game/battle/Characater.h"
+#include "game/economy/EnergySystem.h"
+#include "game/merge/MergeUpgradePanel.h"
 #include "game/merge/MergeNewShower.h"
 #include "game/online/Analytics.h"
 #include "game/presentation/LanguageKeys.h"
@@ -131,9 +133,73 @@ TEST(NewSoldierBanner, ShowsTheSoldierAndATapTakesItAway) {
   EXPECT_EQ(shower->title_txt->text, MergeScreens::SoldierName("Range_2"));
   EXPECT_NE(shower->title_txt->text, "Range_2");  // the Persian name
   EXPECT_TRUE(shower->icon_img->sprite.valid());
-  ASSERT_TRUE(run.Tap(shower->Click_btn));
+  ASSERT_TRUE(run.TapThrough(shower->Click_btn));
   run.Frames(2);
   EXPECT_FALSE(banner->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The banner of a first soldier, shown the way a purchase shows it.
+struct ModalBanner : ::testing::Test {
+  ScreensRun run;
+  MergeNewShower* shower = nullptr;
+  void SetUp() override {
+    shower = run.scene().FindObjectOfType<MergeNewShower>(true);
+    ASSERT_NE(shower, nullptr);
+    run.Set(NameCurrency::Merge_Currency, 1000);
+    run.SetEnergy(run.m().startFee + 3);
+    ASSERT_TRUE(run.TapThrough(run.panel().make_btn));
+    run.Frames(20);
+    ASSERT_TRUE(shower->Shown());
+    ASSERT_TRUE(shower->Click_btn->gameObject().activeInHierarchy());
+  }
+};
+
+TEST_F(ModalBanner, NothingBehindItAnswersAndTheTapOnlyClosesIt) {
+  // Each button of the board under the banner: the tap closes the banner and does nothing else.
+  struct Case {
+    engine::ui::Button* MergePanel::*button;
+    const char* name;
+  };
+  const Case cases[] = {{&MergePanel::play_btn, "play"}, {&MergePanel::make_btn, "make"}, {&MergePanel::upgrade_btn, "upgrade"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!shower->Shown()) {
+      shower->Show(*run.m().friend_.characaters.front());
+      run.Frames(20);
+    }
+    const BigDouble coins = run.Amount(NameCurrency::Merge_Currency);
+    const int fuel = GameManager::energySystem->nowHp();
+    ASSERT_TRUE(run.TapThrough(run.panel().*c.button));
+    run.Frames(12);
+    EXPECT_FALSE(shower->Shown());
+    EXPECT_FALSE(shower->Click_btn->gameObject().activeInHierarchy());
+    EXPECT_EQ(run.Amount(NameCurrency::Merge_Currency), coins);
+    EXPECT_EQ(GameManager::energySystem->nowHp(), fuel);
+    EXPECT_EQ(run.m().friend_.count, 1);
+    EXPECT_FALSE(run.m().matchFinding);
+    EXPECT_FALSE(run.panel().upgradePanel->root->activeSelf());
+    EXPECT_EQ(GameManager::state, GameManagerState::Game_Merge);
+  }
+}
+
+TEST_F(ModalBanner, LeavingTheBoardClosesItSoItNeverReachesTheFightOrItsResult) {
+  for (auto state : {GameManagerState::Selecenemy_Merge, GameManagerState::GamePlay_Merge, GameManagerState::Card,
+                     GameManagerState::Upgrade, GameManagerState::LeaderBord}) {
+    SCOPED_TRACE(StateName(state));
+    GameManager::SetState(GameManagerState::Game_Merge);
+    shower->Show(*run.m().friend_.characaters.front());
+    run.Frames(20);
+    ASSERT_TRUE(shower->Shown());
+    GameManager::SetState(state);
+    run.Frames(12);
+    EXPECT_FALSE(shower->Shown());
+    EXPECT_FALSE(shower->Click_btn->gameObject().activeInHierarchy());
+    EXPECT_FALSE(shower->modal->activeInHierarchy());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "MergeUiKit.h"
 #include "game/merge/MergeUpgradePanel.h"
 #include "game/progress/UpgradeData.h"
+#include "game/presentation/DefaultTexts.h"
 #include "game/progress/UpgradeSingle.h"
 
 using namespace mergeui_test;
@@ -47,9 +48,11 @@ TEST_F(UpgradePanel, RowsShowTheArenasTracksInOrder) {
     EXPECT_EQ(title.find("Merge_"), std::string::npos);
     EXPECT_EQ(title.find('_'), std::string::npos) << title;
   }
-  // A soldier row names the soldier a purchase yields now.
+  // A soldier row names the soldier a purchase yields now, and the level its track stands at.
   const size_t melee = RowIndex(m().category[0].index);
-  EXPECT_EQ(u().titles[melee]->text, MergeScreens::SoldierName(m().category[0].GetLast()->name));
+  EXPECT_EQ(u().titles[melee]->text, MergeScreens::SoldierName(m().category[0].GetLast()->name) + " " +
+                                         DefaultText(SpecialData::Language::Default::Level) + " " +
+                                         std::to_string(m().category[0].index->index + 1));
 }
 
 TEST_F(UpgradePanel, ARowLevelsUpItsTrackAndRedraws) {
@@ -75,6 +78,35 @@ TEST_F(UpgradePanel, ARowWithoutEnoughMoneyChangesNothing) {
   auto* row = Row(m().dataBase);
   ASSERT_TRUE(run.Tap(row->upgrade_btn.get()));
   EXPECT_EQ(m().dataBase->index, 0);
+}
+
+TEST_F(UpgradePanel, AnUnaffordablePriceLooksSoAndEachTitleCarriesItsLevel) {
+  auto tint = [this](const UpgradeData* track) {
+    return Row(track)->upgrade_btn->GetComponent<engine::ui::Image>()->color;
+  };
+  auto title = [this](const UpgradeData* track) { return u().titles.at(RowIndex(track))->text; };
+  const BigDouble capacityPrice = m().capecity->nowLevel().price.count;
+  const BigDouble basePrice = m().dataBase->nowLevel().price.count;
+  ASSERT_NE(capacityPrice, basePrice);
+  // Exactly the cheaper of the two: that one is bright, the dearer one greyed.
+  const bool capacityCheaper = capacityPrice < basePrice;
+  run.Set(NameCurrency::Merge_Currency, (capacityCheaper ? capacityPrice : basePrice).ToInt());
+  Open();
+  run.Frames(1);
+  EXPECT_EQ(tint(m().capecity), capacityCheaper ? MergeUpgradePanel::kAffordable : MergeUpgradePanel::kUnaffordable);
+  EXPECT_EQ(tint(m().dataBase), capacityCheaper ? MergeUpgradePanel::kUnaffordable : MergeUpgradePanel::kAffordable);
+  const std::string level = DefaultText(SpecialData::Language::Default::Level);
+  EXPECT_NE(title(m().capecity).find(level + " 1"), std::string::npos) << title(m().capecity);
+
+  // Coins arrive while the list is open: the price brightens at once.
+  run.Set(NameCurrency::Merge_Currency, 100000);
+  run.Frames(1);
+  EXPECT_EQ(tint(m().capecity), MergeUpgradePanel::kAffordable);
+  EXPECT_EQ(tint(m().dataBase), MergeUpgradePanel::kAffordable);
+  // A level-up shows the next level in the title.
+  ASSERT_TRUE(run.Tap(Row(m().capecity)->upgrade_btn.get()));
+  run.Frames(1);
+  EXPECT_NE(title(m().capecity).find(level + " 2"), std::string::npos) << title(m().capecity);
 }
 
 TEST_F(UpgradePanel, ClosingSavesTheArmyWithItsNewCapacity) {

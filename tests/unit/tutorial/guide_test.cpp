@@ -55,9 +55,48 @@ TEST(Guide, AMessageNearAnEdgeMovesInwardsAndNearTheTopFloatsDown) {
     EXPECT_FLOAT_EQ(m->place().x, c.placed.x) << c.at.x << "," << c.at.y;
     EXPECT_FLOAT_EQ(m->place().y, c.placed.y) << c.at.x << "," << c.at.y;
     EXPECT_EQ(m->ani->GetCurrentStateName(), c.state) << c.at.x << "," << c.at.y;
-    EXPECT_NEAR(w.Centre(m).x, c.placed.x, 0.01f);
-    EXPECT_NEAR(w.Centre(m).y, c.placed.y, 0.01f);
     EXPECT_EQ(m->txt->text, "طلا کافی نداری");
+    // Drawn beside its point, not over it: above it (below it near the top), clear of a button's
+    // half height there, and wholly on screen for its whole float.
+    const engine::Rect r = m->rect->GetScreenRect();
+    EXPECT_NEAR(w.Centre(m).x, m->drawnAt().x, 0.01f);
+    EXPECT_NEAR(w.Centre(m).y, m->drawnAt().y, 0.01f);
+    EXPECT_GE(r.x, 0.f) << c.at.x << "," << c.at.y;
+    EXPECT_LE(r.x + r.w, 1080.f) << c.at.x << "," << c.at.y;
+    const bool down = std::string(c.state) == "ShowDown";
+    EXPECT_GE(down ? r.y : r.y - 90, 0.f) << c.at.x << "," << c.at.y;
+    EXPECT_LE(down ? r.y + r.h + 90 : r.y + r.h, 1920.f) << c.at.x << "," << c.at.y;
+    // Clear of the band a button at the point takes, above it or below it.
+    const bool above = r.y + r.h <= c.placed.y - GuideController::kButtonClear;
+    const bool below = r.y >= c.placed.y + GuideController::kButtonClear;
+    EXPECT_TRUE(above || below) << c.at.x << "," << c.at.y;
+    if (down) {
+      EXPECT_TRUE(below) << c.at.x << "," << c.at.y;
+    }
+  }
+}
+
+TEST(Guide, AMessageAtAButtonStandsAboveItAndInsideTheScreenAtEachEdge) {
+  // A button at each edge of the screen; its message is beside it and fully visible.
+  const engine::Rect buttons[] = {{900, 1500, 170, 120}, {10, 1500, 170, 120}, {455, 10, 170, 120}, {455, 1790, 170, 120}};
+  for (const auto& at : buttons) {
+    GuideWorld w;
+    auto b = SceneUi::Get().builder(w.scene);
+    auto* btn = b.Button(SceneUi::Get().screens, "خرید", engine::ui::Place::Pixels(at), {}, "buy_btn");
+    ShowGuideMessage("الماس کافی نداری!", btn->transform());
+    auto* m = w.Only();
+    ASSERT_NE(m, nullptr);
+    for (double t : {0.0, 0.7, 1.4}) {
+      w.Advance(t == 0 ? 0 : 0.7);
+      const engine::Rect r = m->rect->GetScreenRect();
+      EXPECT_GE(r.x, 0.f) << at.x << "," << at.y << " at " << t;
+      EXPECT_LE(r.x + r.w, 1080.f) << at.x << "," << at.y << " at " << t;
+      EXPECT_GE(r.y, 0.f) << at.x << "," << at.y << " at " << t;
+      EXPECT_LE(r.y + r.h, 1920.f) << at.x << "," << at.y << " at " << t;
+      // Never over the button it belongs to.
+      const bool overlaps = r.x < at.x + at.w && at.x < r.x + r.w && r.y < at.y + at.h && at.y < r.y + r.h;
+      EXPECT_FALSE(overlaps) << at.x << "," << at.y << " at " << t;
+    }
   }
 }
 

@@ -266,6 +266,8 @@ TEST_F(Wiring, TheFightStartsWithItsSoundAndEndsWithTheWinOrLossSound) {
   results.shown[0].close(false);
   a.Frames(2);
 
+  // The claim brought back the saved army, which has no soldier: one for the second fight.
+  a.Place("Melee_1", {-3.5f, 2.5f})->speed = 0;
   FightAgainst({{"Melee_1", {3.5f, -2.5f}}});
   for (auto* e : m().enemy.characaters) e->speed = 0;
   m().enemyBase->Damage(m().enemyBase->hp * BigDouble(2), false, 0);

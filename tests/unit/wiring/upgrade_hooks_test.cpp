@@ -63,7 +63,7 @@ TEST_F(UpgradeHooksInGame, AnUnaffordableUpgradeSaysSoAtItsButton) {
   run.Advance(2.0 / 60.0);
   GuideController* shown = nullptr;
   Guide::instance->pool.ForEach([&](GuideController* g) {
-    if (g->GetState() && g->txt && g->txt->text == UpgradeSingle::kNoGoldMessage) shown = g;
+    if (g->GetState() && g->txt && g->txt->text == UpgradeSingle::NoGoldMessage()) shown = g;
   });
   ASSERT_NE(shown, nullptr);
   // At the button's centre, moved inwards at most by the guide's edge shift.
