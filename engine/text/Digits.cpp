@@ -11,6 +11,18 @@ bool JoinsBefore(unsigned char c) {
   return IsDigit(static_cast<char>(c)) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80 || c == '_';
 }
 
+// A number with two or more points ("0.1.0", "1.2.3.4") is a version or a date, not a decimal:
+// its points stay points.
+bool OnePointNumber(std::string_view s, size_t at) {
+  auto inNumber = [&](size_t k) { return IsDigit(s[k]) || s[k] == '.'; };
+  size_t b = at, e = at;
+  while (b > 0 && inNumber(b - 1)) --b;
+  while (e + 1 < s.size() && inNumber(e + 1)) ++e;
+  int points = 0;
+  for (size_t k = b; k <= e; ++k) points += s[k] == '.';
+  return points == 1;
+}
+
 constexpr std::string_view kLrm = "\u200E";  // left-to-right mark: a strong left-to-right point
 
 }  // namespace
@@ -27,7 +39,7 @@ std::string ShapeDigits(std::string_view s, DigitShape shape) {
       // U+06F0 + d: bytes DB B0..DB B9.
       out += '\xDB';
       out += static_cast<char>('\xB0' + (c - '0'));
-    } else if (c == '.' && digitBefore && digitAfter) {
+    } else if (c == '.' && digitBefore && digitAfter && OnePointNumber(s, i)) {
       out += "\u066B";
     } else if (c == ',' && digitBefore && digitAfter) {
       out += "\u066C";

@@ -37,6 +37,9 @@ TEST(Digits, PersianShapeOfAmountsSignsAndTimes) {
       {"1.", "۱."},
       {".5", ".۵"},
       {"1, 2", "۱, ۲"},
+      // A version keeps its points; only a number with one point is a decimal.
+      {"0.1.0", "۰.۱.۰"},
+      {"نسخه 1.2.3 (1.5K)", "نسخه ۱.۲.۳ (۱٫۵K)"},
       {"", ""},
       {"نبرد", "نبرد"},
   };
