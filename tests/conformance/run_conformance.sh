@@ -46,7 +46,7 @@ if [ -z "$port" ]; then
   rm -rf "$data"
   exit 1
 fi
-LASHKAR_TEST_PORT=$port node --test --test-force-exit --test-reporter=spec nakama_js.test.mjs
+LASHKAR_TEST_PORT=$port node --test --test-force-exit nakama_js.test.mjs
 rc=$?
 kill "$pid"
 wait "$pid"
