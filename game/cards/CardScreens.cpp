@@ -1,4 +1,5 @@
 #include "game/cards/CardScreens.h"
+#include "game/base/ScreenParts.h"
 
 #include <memory>
 
@@ -24,36 +25,19 @@ using engine::ui::Parent;
 using engine::ui::Place;
 using engine::ui::TextAnchor;
 using SpecialData::Language::Default;
+using ScreenParts::Sprite;
+using ScreenParts::Box;
+using ScreenParts::Picture;
+using ScreenParts::SpriteButton;
 
 namespace {
 
 const Color kInk = Color::FromHex("#3a2a1a");
 const Color kGold = Color::FromHex("#ffe27a");
 
-engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
-  return SceneUi::SpriteOr(name, fallback);
-}
-
 // Every caption from the language table (built after it is read).
 std::string Ui(const std::string& key) { return UiText(key); }
 std::string Text(Default d) { return DefaultText(d); }
-
-Place Box(float x, float y, float w, float h) {
-  Place p;
-  p.anchorMin = p.anchorMax = {0, 0};
-  p.pivot = {0.5f, 0.5f};
-  p.position = {x + w / 2, y + h / 2};
-  p.size = {w, h};
-  return p;
-}
-
-engine::ui::Image* Picture(Builder& b, Parent parent, const Place& place, const engine::render::Sprite& sprite,
-                           const std::string& name, Color color = Color::White(), bool keepAspect = true) {
-  auto* img = b.Image(parent, place, sprite, color, name);
-  img->raycastTarget = false;
-  img->preserveAspect = keepAspect;
-  return img;
-}
 
 struct Look {
   int size = 44;
@@ -75,14 +59,6 @@ engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const std
   t->bestFit = true;
   t->minSize = 18;
   return t;
-}
-
-engine::ui::Button* SpriteButton(Builder& b, Parent parent, const Place& place, const std::string& sprite,
-                                 const std::string& fallback, const std::string& name) {
-  auto* img = b.Image(parent, place, Sprite(sprite, fallback), Color::White(), name);
-  auto* btn = img->gameObject().AddComponent<engine::ui::Button>();
-  btn->targetGraphic = img;
-  return btn;
 }
 
 // A pop that grows from small past full size and settles, on the animator's own object.

@@ -1,4 +1,5 @@
 #include "game/league/LeagueScreens.h"
+#include "game/base/ScreenParts.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
@@ -21,6 +22,8 @@ using engine::ui::Parent;
 using engine::ui::Place;
 using engine::ui::TextAnchor;
 using SpecialData::Language::Default;
+using ScreenParts::Sprite;
+using ScreenParts::Picture;
 
 namespace {
 
@@ -35,18 +38,6 @@ std::string UiText(const std::string& key, const std::string& fallback) {
     if (!s.empty() && s != key) return s;
   }
   return fallback;
-}
-
-engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
-  return SceneUi::SpriteOr(name, fallback);
-}
-
-engine::ui::Image* Picture(Builder& b, Parent parent, const Place& place, const engine::render::Sprite& sprite,
-                           const std::string& name, Color color = Color::White()) {
-  auto* img = b.Image(parent, place, sprite, color, name);
-  img->raycastTarget = false;
-  img->preserveAspect = true;
-  return img;
 }
 
 engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const std::string& text, const std::string& name,

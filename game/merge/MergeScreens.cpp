@@ -1,4 +1,5 @@
 #include "game/merge/MergeScreens.h"
+#include "game/base/ScreenParts.h"
 
 #include <map>
 #include <memory>
@@ -58,36 +59,16 @@ engine::render::Sprite SoldierIcon(const Characater* unit) {
 
 }  // namespace MergeScreens
 
+using ScreenParts::Sprite;
+using ScreenParts::Box;
+using ScreenParts::Picture;
+
 namespace {
 
 // The caption label of a button built by BigButton.
 engine::ui::Text* CaptionOf(engine::ui::Button* btn) {
   auto* t = btn ? btn->gameObject().transform.Find("Text") : nullptr;
   return t ? t->gameObject().GetComponent<engine::ui::Text>() : nullptr;
-}
-
-engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
-  return SceneUi::SpriteOr(name, fallback);
-}
-
-// A rectangle in the parent's pixels (from its top-left) whose pivot is its centre, so a scale
-// animation grows and shrinks it in place.
-Place Box(float x, float y, float w, float h) {
-  Place p;
-  p.anchorMin = p.anchorMax = {0, 0};
-  p.pivot = {0.5f, 0.5f};
-  p.position = {x + w / 2, y + h / 2};
-  p.size = {w, h};
-  return p;
-}
-
-// Pictures never take touches: the board under the panel must keep them.
-engine::ui::Image* Picture(Builder& b, Parent parent, const Place& place, const engine::render::Sprite& sprite,
-                           const std::string& name, Color color = Color::White(), bool keepAspect = true) {
-  auto* img = b.Image(parent, place, sprite, color, name);
-  img->raycastTarget = false;
-  img->preserveAspect = keepAspect;
-  return img;
 }
 
 struct LabelLook {

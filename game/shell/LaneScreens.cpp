@@ -1,4 +1,5 @@
 #include "game/shell/LaneScreens.h"
+#include "game/base/ScreenParts.h"
 
 #include <map>
 #include <memory>
@@ -38,6 +39,11 @@ std::string UiText(const std::string& key) { return ::UiText(key); }
 
 }  // namespace LaneScreens
 
+using ScreenParts::Sprite;
+using ScreenParts::Box;
+using ScreenParts::Picture;
+using ScreenParts::SpriteButton;
+
 namespace {
 
 using LaneScreens::Text;
@@ -62,31 +68,9 @@ Caption Ui(const std::string& key) {
   return c;
 }
 
-engine::render::Sprite Sprite(const std::string& name, const std::string& fallback = "ui/white_square") {
-  return SceneUi::SpriteOr(name, fallback);
-}
-
 const Color kInk = Color::FromHex("#2b2233");
 const Color kGold = Color::FromHex("#ffe27a");
 const Color kShade = Color::FromHex("#1a1420d0");
-
-// A rectangle in the parent's pixels from its top-left, pivoting on its centre.
-Place Box(float x, float y, float w, float h) {
-  Place p;
-  p.anchorMin = p.anchorMax = {0, 0};
-  p.pivot = {0.5f, 0.5f};
-  p.position = {x + w / 2, y + h / 2};
-  p.size = {w, h};
-  return p;
-}
-
-engine::ui::Image* Picture(Builder& b, Parent parent, const Place& place, const engine::render::Sprite& sprite,
-                           const std::string& name, Color color = Color::White(), bool keepAspect = true) {
-  auto* img = b.Image(parent, place, sprite, color, name);
-  img->raycastTarget = false;
-  img->preserveAspect = keepAspect;
-  return img;
-}
 
 struct Look {
   int size = 44;
@@ -113,14 +97,6 @@ engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const Cap
   else if (!caption.uiKey.empty())
     ShowUiText(t, caption.uiKey);
   return t;
-}
-
-engine::ui::Button* SpriteButton(Builder& b, Parent parent, const Place& place, const engine::render::Sprite& sprite,
-                                 const std::string& name) {
-  auto* img = b.Image(parent, place, sprite, Color::White(), name);
-  auto* btn = img->gameObject().AddComponent<engine::ui::Button>();
-  btn->targetGraphic = img;
-  return btn;
 }
 
 // A big button of the house with an optional icon at its right end.
