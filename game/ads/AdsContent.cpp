@@ -2,25 +2,11 @@
 
 #include "game/base/Content.h"
 #include "game/base/StateBase.h"
-#include "game/economy/NameCurrency.h"
+#include "game/economy/CurrencyContent.h"
 
 namespace {
 
 constexpr const char* kFile = "ads.json";
-
-CurrencyManager::CurrencyNeeded Price(const ContentNode& n) {
-  CurrencyManager::CurrencyNeeded c;
-  const auto name = n.Required<std::string>("currency");
-  c.type = -1;
-  for (int i = 0; i < SpecialData::kCurrencyCount; ++i)
-    if (name == SpecialData::NameOf(i)) c.type = i;
-  if (c.type < 0) n.Fail("currency", "\"" + name + "\" is not a currency");
-  const double count = n.Required<double>("count");
-  if (count < 0) n.Fail("count", "must not be negative");
-  c.count = BigDouble(count);
-  n.Finish();
-  return c;
-}
 
 std::vector<std::string> States(const ContentNode& n, const std::string& key) {
   auto list = n.Optional<std::vector<std::string>>(key, {});
@@ -63,7 +49,7 @@ AdsContent AdsContent::Load(const std::filesystem::path& contentDir) {
   ContentNode n(root, kFile, "");
   n.Optional<std::string>("comment", "");
   AdsContent c;
-  c.free = Price(n.Object("free"));
+  c.free = ReadCurrencyNeeded(n.Object("free"));
   c.showTutorial = n.Optional<int>("showTutorial", 0);
 
   auto banner = n.Object("banner");
@@ -80,7 +66,7 @@ AdsContent AdsContent::Load(const std::filesystem::path& contentDir) {
 
   auto inter = n.Object("interstitial");
   c.interstitialShowVideo = inter.Optional<int>("showVideo", 0);
-  c.interstitialPriceDontShow = Price(inter.Object("priceDontShow"));
+  c.interstitialPriceDontShow = ReadCurrencyNeeded(inter.Object("priceDontShow"));
   c.numberofShow = inter.Optional<int>("numberofShow", 2);
   if (c.numberofShow < 0) inter.Fail("numberofShow", "must not be negative (0 shows none)");
   inter.Finish();
@@ -92,7 +78,7 @@ AdsContent AdsContent::Load(const std::filesystem::path& contentDir) {
     unit.maxShow = u.Optional<int>("maxShow", 2);
     if (unit.maxShow < 0) u.Fail("maxShow", "must not be negative");
     unit.saveDay = u.Optional<bool>("saveDay", false);
-    if (u.Has("reward")) unit.reward = Price(u.Object("reward"));
+    if (u.Has("reward")) unit.reward = ReadCurrencyNeeded(u.Object("reward"));
     u.Finish();
     c.units[name] = unit;
   }

@@ -11,20 +11,24 @@ int ReadCurrencyName(const ContentNode& n, const std::string& key) {
   n.Fail(key, "\"" + text + "\" is not a currency");
 }
 
-CurrencyManager::CurrencyNeeded ReadCurrencyNeeded(const ContentNode& n, bool allowNegative) {
-  CurrencyManager::CurrencyNeeded c;
-  c.type = ReadCurrencyName(n, "currency");
-  const auto& v = n.Raw("count");
+BigDouble ReadAmount(const ContentNode& n, const std::string& key) {
+  const auto& v = n.Raw(key);
   std::optional<BigDouble> amount;
   if (v.is_number())
     amount = BigDouble(v.get<double>());
   else if (v.is_string())
     amount = BigDouble::Parse(v.get<std::string>());
   else
-    n.Fail("count", "expected a number or a big-number text");
-  if (!amount || BigDouble::IsNaN(*amount) || BigDouble::IsInfinity(*amount)) n.Fail("count", "is not a readable amount");
-  if (!allowNegative && *amount < BigDouble::Zero) n.Fail("count", "must not be negative");
-  c.count = *amount;
+    n.Fail(key, "expected a number or a big-number text");
+  if (!amount || BigDouble::IsNaN(*amount) || BigDouble::IsInfinity(*amount)) n.Fail(key, "is not a readable amount");
+  return *amount;
+}
+
+CurrencyManager::CurrencyNeeded ReadCurrencyNeeded(const ContentNode& n, bool allowNegative) {
+  CurrencyManager::CurrencyNeeded c;
+  c.type = ReadCurrencyName(n, "currency");
+  c.count = ReadAmount(n, "count");
+  if (!allowNegative && c.count < BigDouble::Zero) n.Fail("count", "must not be negative");
   n.Finish();
   return c;
 }

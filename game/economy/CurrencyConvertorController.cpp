@@ -5,22 +5,16 @@
 
 #include "engine/ui/Selectable.h"
 #include "game/base/Content.h"
+#include "game/economy/CurrencyContent.h"
 #include "game/economy/ItemSubShowerShop.h"
 #include "game/economy/NameCurrency.h"
 
 namespace {
 
-CurrencyManager::CurrencyNeeded ReadAmount(const ContentNode& n) {
-  CurrencyManager::CurrencyNeeded c;
-  const auto name = n.Required<std::string>("currency");
-  c.type = -1;
-  for (int i = 0; i < SpecialData::kCurrencyCount; ++i)
-    if (name == SpecialData::NameOf(i)) c.type = i;
-  if (c.type < 0) n.Fail("currency", "\"" + name + "\" is not a currency");
-  const double count = n.Required<double>("count");
-  if (!(count > 0)) n.Fail("count", "must be above 0");
-  c.count = BigDouble(count);
-  n.Finish();
+// An exchange that gives or takes nothing is a content error.
+CurrencyManager::CurrencyNeeded ReadOffer(const ContentNode& n) {
+  auto c = ReadCurrencyNeeded(n, /*allowNegative=*/true);
+  if (!(BigDouble::Zero < c.count)) n.Fail("count", "must be above 0");
   return c;
 }
 
@@ -33,7 +27,7 @@ std::vector<CurrencyConvertorController::Offer> CurrencyConvertorController::Loa
   ContentNode root(json, file);
   std::vector<Offer> out;
   for (const auto& o : root.Array("offers")) {
-    Offer offer{ReadAmount(o.Object("needed")), ReadAmount(o.Object("reward"))};
+    Offer offer{ReadOffer(o.Object("needed")), ReadOffer(o.Object("reward"))};
     if (offer.needed.type == offer.reward.type) o.Fail("reward", "is the currency it costs");
     o.Finish();
     out.push_back(offer);

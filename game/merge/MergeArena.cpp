@@ -13,7 +13,7 @@
 #include "game/battle/Characater.h"
 #include "game/battle/Hp.h"
 #include "game/battle/ProgressBarController.h"
-#include "game/economy/NameCurrency.h"
+#include "game/economy/CurrencyContent.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
 #include "game/merge/MergeManager.h"
@@ -26,33 +26,7 @@ constexpr const char* kSoldiersFile = "merge/soldiers.json";
 constexpr const char* kUnitsFile = "merge/units.json";
 constexpr const char* kUpgradesFile = "upgrades/merge.json";
 
-int CurrencyIndex(const ContentNode& n, const std::string& key) {
-  const auto text = n.Required<std::string>(key);
-  for (int i = 0; i < SpecialData::kCurrencyCount; ++i)
-    if (text == SpecialData::NameOf(i)) return i;
-  n.Fail(key, "\"" + text + "\" is not a currency");
-}
-
-BigDouble Amount(const ContentNode& n, const std::string& key) {
-  const auto& v = n.Raw(key);
-  std::optional<BigDouble> out;
-  if (v.is_number())
-    out = BigDouble(v.get<double>());
-  else if (v.is_string())
-    out = BigDouble::Parse(v.get<std::string>());
-  else
-    n.Fail(key, "expected a number or a big-number text");
-  if (!out || BigDouble::IsNaN(*out) || BigDouble::IsInfinity(*out)) n.Fail(key, "is not a readable amount");
-  return *out;
-}
-
-CurrencyManager::CurrencyNeeded Price(const ContentNode& n) {
-  CurrencyManager::CurrencyNeeded c;
-  c.type = CurrencyIndex(n, "currency");
-  c.count = Amount(n, "count");
-  n.Finish();
-  return c;
-}
+CurrencyManager::CurrencyNeeded Price(const ContentNode& n) { return ReadCurrencyNeeded(n, /*allowNegative=*/true); }
 
 std::vector<CurrencyManager::CurrencyNeeded> Prices(const ContentNode& n, const std::string& key) {
   std::vector<CurrencyManager::CurrencyNeeded> out;
@@ -91,8 +65,8 @@ void ReadSoldiers(MergeArenaContent& c, const std::filesystem::path& contentDir)
       item.name = in.Required<std::string>("name");
       if (!names.insert(item.name).second) in.Fail("name", "\"" + item.name + "\" is used twice");
       item.unit = in.Required<std::string>("unit");
-      item.hp = Amount(in, "hp");
-      item.damage = Amount(in, "damage");
+      item.hp = ReadAmount(in, "hp");
+      item.damage = ReadAmount(in, "damage");
       if (item.hp <= BigDouble::Zero) in.Fail("hp", "must be above 0");
       in.Finish();
       cat.items.push_back(std::move(item));
@@ -163,8 +137,8 @@ MergeArenaContent MergeArenaContent::Load(const std::filesystem::path& contentDi
   c.winReward = Prices(n, "winReward");
   c.loseReward = Prices(n, "loseReward");
   c.videoReward = Price(n.Object("videoReward"));
-  c.typeReward = CurrencyIndex(n, "typeReward");
-  c.cupCurrency = CurrencyIndex(n, "cupCurrency");
+  c.typeReward = ReadCurrencyName(n, "typeReward");
+  c.cupCurrency = ReadCurrencyName(n, "cupCurrency");
   c.resultDelay = n.Optional<float>("resultDelay", c.resultDelay);
   c.startFee = n.Optional<int>("startFee", c.startFee);
   if (n.Has("firstSpawnItems")) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "game/economy/NameCurrency.h"
+#include "game/economy/CurrencyContent.h"
 #include "game/progress/UpgradeContent.h"
 #include "game/base/Content.h"
 
@@ -12,37 +12,8 @@ namespace {
 constexpr const char* kCampaignFile = "lane/campaign.json";
 constexpr const char* kTracksFile = "upgrades/lane.json";
 
-int CurrencyIndex(const ContentNode& n, const std::string& key) {
-  const auto text = n.Required<std::string>(key);
-  for (int i = 0; i < SpecialData::kCurrencyCount; ++i)
-    if (text == SpecialData::NameOf(i)) return i;
-  n.Fail(key, "\"" + text + "\" is not a currency");
-}
-
-BigDouble Amount(const ContentNode& n, const std::string& key) {
-  const auto& v = n.Raw(key);
-  std::optional<BigDouble> out;
-  if (v.is_number())
-    out = BigDouble(v.get<double>());
-  else if (v.is_string())
-    out = BigDouble::Parse(v.get<std::string>());
-  else
-    n.Fail(key, "expected a number or a big-number text");
-  if (!out || BigDouble::IsNaN(*out) || BigDouble::IsInfinity(*out)) n.Fail(key, "is not a readable amount");
-  return *out;
-}
-
 BigDouble AmountOr(const ContentNode& n, const std::string& key, BigDouble fallback) {
-  return n.Has(key) ? Amount(n, key) : fallback;
-}
-
-CurrencyManager::CurrencyNeeded Price(const ContentNode& n) {
-  CurrencyManager::CurrencyNeeded c;
-  c.type = CurrencyIndex(n, "currency");
-  c.count = Amount(n, "count");
-  if (c.count < BigDouble::Zero) n.Fail("count", "must not be negative");
-  n.Finish();
-  return c;
+  return n.Has(key) ? ReadAmount(n, key) : fallback;
 }
 
 engine::Vec2 Pair(const ContentNode& n, const std::string& key, bool ordered) {
@@ -75,12 +46,12 @@ LaneContent::Soldier ReadSoldier(const ContentNode& n) {
   LaneContent::Soldier s;
   s.unit = n.Required<std::string>("unit");
   s.name = TextKey(n, "name", 2);
-  s.price = Price(n.Object("price"));
+  s.price = ReadCurrencyNeeded(n.Object("price"));
   s.powerNeeded = n.Optional<int>("powerNeeded", s.powerNeeded);
   if (s.powerNeeded < 0 || s.powerNeeded > 100000) n.Fail("powerNeeded", "expected 0 to 100000");
-  s.hp = Amount(n, "hp");
+  s.hp = ReadAmount(n, "hp");
   if (s.hp <= BigDouble::Zero) n.Fail("hp", "must be above 0");
-  s.damage = Amount(n, "damage");
+  s.damage = ReadAmount(n, "damage");
   if (s.damage < BigDouble::Zero) n.Fail("damage", "must not be negative");
   s.killCoin = AmountOr(n, "killCoin", BigDouble::Zero);
   n.Finish();
@@ -97,8 +68,8 @@ LaneContent::Stage ReadStage(const ContentNode& n) {
   s.hpTrack = n.Required<std::string>("hp");
   s.powerTrack = n.Required<std::string>("power");
   s.enviroment = n.Required<std::string>("enviroment");
-  s.evolve = Price(n.Object("evolve"));
-  s.reward = Price(n.Object("reward"));
+  s.evolve = ReadCurrencyNeeded(n.Object("evolve"));
+  s.reward = ReadCurrencyNeeded(n.Object("reward"));
   for (auto& sn : n.Array("soldiers")) s.soldiers.push_back(ReadSoldier(sn));
   // The soldier buttons and the enemy's spawn groups speak of three kinds.
   if (s.soldiers.size() < 3) n.Fail("soldiers", "needs at least three soldiers");
@@ -109,7 +80,7 @@ LaneContent::Stage ReadStage(const ContentNode& n) {
 LaneContent::WaveSet ReadWaveSet(const ContentNode& n) {
   LaneContent::WaveSet w;
   w.stage = n.Required<int>("stage");
-  w.hp = Amount(n, "hp");
+  w.hp = ReadAmount(n, "hp");
   if (w.hp <= BigDouble::Zero) n.Fail("hp", "must be above 0");
   w.ambient_sfx = n.Optional<int>("ambient_sfx", 0);
   w.baseObj = n.Required<std::string>("baseObj");
@@ -136,7 +107,7 @@ LaneContent LaneContent::Load(const std::filesystem::path& contentDir) {
   LaneContent c;
   const auto j = LoadContentFile(contentDir, kCampaignFile);
   ContentNode n(j, kCampaignFile, "");
-  c.typeReward = CurrencyIndex(n, "typeReward");
+  c.typeReward = ReadCurrencyName(n, "typeReward");
   c.timeDamage = n.Optional<float>("timeDamage", c.timeDamage);
   if (!(c.timeDamage > 0) || c.timeDamage > 10) n.Fail("timeDamage", "expected above 0 and at most 10 seconds");
   {
@@ -148,7 +119,7 @@ LaneContent LaneContent::Load(const std::filesystem::path& contentDir) {
       if (!(d.Required<float>(k) >= 0) || d.Required<float>(k) > 60) d.Fail(k, "expected 0 to 60 seconds");
     d.Finish();
   }
-  c.lossFloor = Amount(n, "lossFloor");
+  c.lossFloor = ReadAmount(n, "lossFloor");
   {
     const auto s = n.Object("sounds");
     c.startSfx = s.Required<int>("start");
