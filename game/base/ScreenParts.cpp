@@ -28,6 +28,19 @@ engine::ui::Image* Picture(engine::ui::Builder& b, engine::ui::Parent parent, co
   return img;
 }
 
+engine::ui::Text* Label(engine::ui::Builder& b, engine::ui::Parent parent, const Place& place, const std::string& text,
+                        const std::string& name, const Look& look) {
+  auto* t = b.Label(parent, place, text, look.size, look.anchor, name);
+  t->bold = look.bold;
+  t->color = look.color;
+  t->outline = look.outline;
+  t->rtl = look.rtl;
+  t->wrap = false;
+  t->bestFit = true;
+  t->minSize = 18;
+  return t;
+}
+
 engine::ui::Button* SpriteButton(engine::ui::Builder& b, engine::ui::Parent parent, const Place& place,
                                  const engine::render::Sprite& sprite, const std::string& name) {
   auto* img = b.Image(parent, place, sprite, engine::Color::White(), name);

@@ -19,6 +19,18 @@ engine::ui::Image* Picture(engine::ui::Builder& b, engine::ui::Parent parent, co
                            const engine::render::Sprite& sprite, const std::string& name,
                            engine::Color color = engine::Color::White(), bool keepAspect = true);
 
+// How a one-line label looks; it shrinks to fit its box rather than wrap.
+struct Look {
+  int size = 44;
+  engine::ui::TextAnchor anchor = engine::ui::TextAnchor::MiddleCenter;
+  bool bold = false;
+  engine::Color color = engine::Color::White();
+  bool outline = true;
+  bool rtl = true;
+};
+engine::ui::Text* Label(engine::ui::Builder& b, engine::ui::Parent parent, const engine::ui::Place& place,
+                        const std::string& text, const std::string& name, const Look& look = {});
+
 // An image that is its own button.
 engine::ui::Button* SpriteButton(engine::ui::Builder& b, engine::ui::Parent parent, const engine::ui::Place& place,
                                  const engine::render::Sprite& sprite, const std::string& name);

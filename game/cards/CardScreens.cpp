@@ -28,6 +28,8 @@ using SpecialData::Language::Default;
 using ScreenParts::Sprite;
 using ScreenParts::Box;
 using ScreenParts::Picture;
+using ScreenParts::Label;
+using ScreenParts::Look;
 using ScreenParts::SpriteButton;
 
 namespace {
@@ -38,28 +40,6 @@ const Color kGold = Color::FromHex("#ffe27a");
 // Every caption from the language table (built after it is read).
 std::string Ui(const std::string& key) { return UiText(key); }
 std::string Text(Default d) { return DefaultText(d); }
-
-struct Look {
-  int size = 44;
-  TextAnchor anchor = TextAnchor::MiddleCenter;
-  bool bold = false;
-  Color color = Color::White();
-  bool outline = true;
-  bool rtl = true;
-};
-
-engine::ui::Text* Label(Builder& b, Parent parent, const Place& place, const std::string& text, const std::string& name,
-                        const Look& look = {}) {
-  auto* t = b.Label(parent, place, text, look.size, look.anchor, name);
-  t->bold = look.bold;
-  t->color = look.color;
-  t->outline = look.outline;
-  t->rtl = look.rtl;
-  t->wrap = false;
-  t->bestFit = true;
-  t->minSize = 18;
-  return t;
-}
 
 // A pop that grows from small past full size and settles, on the animator's own object.
 std::shared_ptr<engine::AnimationClip> PopClip(const std::string& name, float from, float over, float length) {
