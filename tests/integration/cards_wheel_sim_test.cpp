@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "SimProgram.h"
 #include "TempDir.h"
 #include "engine/platform/PrefsStore.h"
 #include "game/base/tools/Clock.h"
@@ -27,26 +28,6 @@ extern char** environ;
 namespace {
 
 const std::string kSim = LASHKAR_BINARY_DIR "/apps/lashkar-sim";
-
-int RunSim(const std::string& args) {
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LASHKAR_SERVER_ONLINE=false '" + kSim + "' " + args + " > /dev/null 2>&1";
-  return std::system(cmd.c_str());
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return nlohmann::json::parse(ss.str());
-}
-
-void WriteTaps(const std::filesystem::path& file, const std::vector<std::pair<double, std::pair<int, int>>>& taps) {
-  std::ofstream out(file);
-  for (auto& [at, xy] : taps) {
-    out << R"({"at":)" << at << R"(,"touch":"down","x":)" << xy.first << R"(,"y":)" << xy.second << "}\n";
-    out << R"({"at":)" << at + 0.05 << R"(,"touch":"up","x":)" << xy.first << R"(,"y":)" << xy.second << "}\n";
-  }
-}
 
 // Runs the game at wall-clock pace and kills it (SIGKILL: no quit, no save on the way out) a few
 // frames after its log shows `line` (the frame's writes are committed as it ends). Returns what it

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "SimProgram.h"
 #include "TempDir.h"
 
 // The headless game as a program: what one run saves, the next run starts from.
@@ -27,18 +28,6 @@ std::pair<int, std::string> RunSimOutput(const std::string& args) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   const int status = pclose(p);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-int RunSim(const std::string& args) {
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LASHKAR_SERVER_ONLINE=false '" + kSim + "' " + args + " > /dev/null 2>&1";
-  return std::system(cmd.c_str());
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return nlohmann::json::parse(ss.str());
 }
 
 TEST(SimProgram, ASecondRunStartsFromWhatTheFirstSaved) {

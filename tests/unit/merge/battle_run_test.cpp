@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "SimProgram.h"
 #include "game/battle/Characater.h"
 #include "game/merge/MergeBattleRun.h"
 #include "game/merge/MergeManager.h"
@@ -16,13 +17,6 @@ namespace {
 
 const std::filesystem::path kBattles = LASHKAR_SOURCE_DIR "/tests/unit/merge/battles";
 const std::filesystem::path kContent = LASHKAR_SOURCE_DIR "/content";
-
-nlohmann::json ReadJson(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return nlohmann::json::parse(ss.str());
-}
 
 // Each file holds two armies and a seed; its .outcome.json is the end the battle came to when
 // it was recorded.
