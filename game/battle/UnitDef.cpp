@@ -8,6 +8,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "game/base/WorldSprite.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -145,14 +146,7 @@ UnitDef ReadUnit(const ContentNode& n) {
 }
 
 void SetSprite(engine::render::SpriteRenderer& sr, const std::string& name, engine::Vec2 size) {
-  auto& atlas = engine::render::SpriteAtlas::Shared();
-  // Headless runs may have no atlas: the unit then fights undrawn.
-  if (atlas.Has(name))
-    sr.sprite = atlas.Get(name);
-  else if (atlas.size() > 0)
-    engine::log::Warning("Unit template: no sprite named " + name);
-  sr.sprite.name = name;
-  sr.size = size;
+  SetAtlasSprite(sr, name, size, "Unit template");
 }
 
 int NamedLayer(const char* name) {

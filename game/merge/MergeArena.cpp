@@ -13,6 +13,7 @@
 #include "game/battle/Characater.h"
 #include "game/battle/Hp.h"
 #include "game/battle/ProgressBarController.h"
+#include "game/base/WorldSprite.h"
 #include "game/economy/CurrencyContent.h"
 #include "game/merge/ItemMerge.h"
 #include "game/merge/LevelEnemyEditor.h"
@@ -81,17 +82,7 @@ void ReadSoldiers(MergeArenaContent& c, const std::filesystem::path& contentDir)
 
 engine::render::SpriteRenderer* AddSprite(engine::GameObject* obj, const std::string& name, engine::Vec2 size,
                                           int order) {
-  auto* sr = obj->AddComponent<engine::render::SpriteRenderer>();
-  auto& atlas = engine::render::SpriteAtlas::Shared();
-  // Headless runs may have no atlas: the arena then works undrawn.
-  if (atlas.Has(name))
-    sr->sprite = atlas.Get(name);
-  else if (atlas.size() > 0)
-    engine::log::Warning("Merge arena: no sprite named " + name);
-  sr->sprite.name = name;
-  sr->size = size;
-  sr->sortingOrder = order;
-  return sr;
+  return AddAtlasSprite(obj, name, size, order, "Merge arena");
 }
 
 Hp* BuildBase(engine::Scene& scene, engine::Transform* parent, const MergeArenaContent::Base& b, bool isEnemy) {

@@ -38,6 +38,7 @@
 #include "game/shell/Menus.h"
 #include "game/battle/ProgressBarController.h"
 #include "game/base/SceneUi.h"
+#include "game/base/WorldSprite.h"
 #include "game/base/Content.h"
 #include "game/base/Services.h"
 #include "game/battle/Win.h"
@@ -49,17 +50,7 @@ using Korvel::system::Language::LanguageController;
 namespace {
 
 engine::render::SpriteRenderer* AddSprite(GameObject* obj, const std::string& name, Vec2 size, int order) {
-  auto* sr = obj->AddComponent<engine::render::SpriteRenderer>();
-  auto& atlas = engine::render::SpriteAtlas::Shared();
-  // Headless runs may have no atlas: the lane then works undrawn.
-  if (atlas.Has(name))
-    sr->sprite = atlas.Get(name);
-  else if (atlas.size() > 0)
-    engine::log::Warning("Lane: no sprite named " + name);
-  sr->sprite.name = name;
-  sr->size = size;
-  sr->sortingOrder = order;
-  return sr;
+  return AddAtlasSprite(obj, name, size, order, "Lane");
 }
 
 std::string SoldierText(int key, const std::string& fallback) {
