@@ -369,6 +369,28 @@ void Scene::Forget(Component* c) {
     if (f.found == c) f = {f.type, nullptr, 0};
 }
 
+void Scene::ForgetGone() {
+  // Only the objects of the flush under way are gone and not yet freed.
+  auto gone = [](const Component* c) { return c->object_->gone_; };
+  liveDirty_.erase(std::remove_if(liveDirty_.begin(), liveDirty_.end(),
+                                  [&](Component* c) {
+                                    if (!gone(c)) return false;
+                                    c->liveDirty_ = false;
+                                    return true;
+                                  }),
+                   liveDirty_.end());
+  for (auto& list : live_)
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](Component* c) {
+                                if (!gone(c)) return false;
+                                c->liveListed_ = false;
+                                return true;
+                              }),
+               list.end());
+  for (Found& f : found_)
+    if (f.found && gone(f.found)) f = {f.type, nullptr, 0};
+}
+
 template <class F>
 void Scene::ForEachLive(Pass pass, F&& f) {
   // Every component in the scene at the start of the pass that is live when its turn comes (and
@@ -650,11 +672,11 @@ void Scene::FlushDestroys() {
         auto& sib = o->transform.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &o->transform), sib.end());
       }
-      for (auto& c : o->components_) {
-        components_[IndexOf(c.get())] = nullptr;
-        Forget(c.get());
-      }
+      for (auto& c : o->components_) components_[IndexOf(c.get())] = nullptr;
     }
+    // One sweep over the kept lists for the whole subtree: forgetting components one by one
+    // costs a pass over each list per component, which made closing a full scene quadratic.
+    ForgetGone();
     if (!all.empty()) {
       pendingStart_.erase(
           std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),

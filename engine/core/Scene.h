@@ -119,6 +119,7 @@ private:
   void UpdateLiveLists();
   // A component about to be freed leaves every list and cache that points at it.
   void Forget(Component* c);
+  void ForgetGone();  // Forget for every component of the objects being destroyed
   size_t IndexOf(const Component* c) const;  // in components_, by its serial
   // A waiting component may have become startable (added, enabled, or its object activated).
   void StartableChanged() { ++startableVersion_; }
