@@ -165,11 +165,15 @@ private:
   };
   struct TypeList {
     const std::type_info* type;
-    std::uint64_t listedAt;
+    std::uint64_t removalsAt;  // removals_ when listed
+    std::uint64_t listedUpTo;  // serials below this were looked at
     std::vector<Typed> all;
   };
   mutable std::vector<TypeList> typeLists_;
-  std::uint64_t membership_ = 0;  // bumped when a component is made or destroyed
+  // Bumped when a component is destroyed: a list made before must be made again. Components
+  // made since a list was made are only looked at and added (a battle's effect pools grow
+  // while its frames ask for every sprite).
+  std::uint64_t removals_ = 0;
   const std::vector<Typed>& OfType(const std::type_info& type, void* (*as)(Component*)) const;
   // FlushDestroys' working lists, kept between frames.
   std::vector<Component*> startBatch_;  // RunStarts' working list
