@@ -72,10 +72,17 @@ std::vector<GlyphQuad> TextLayout::ScreenQuads(Vec2 origin) const {
 }
 
 std::vector<WorldGlyphQuad> TextLayout::WorldQuads(Vec2 position, float pixelsPerUnit, Vec2 pivot) const {
+  std::vector<WorldGlyphQuad> out;
+  PlaceInWorld(ScreenQuads(PivotOrigin(pivot)), position, pixelsPerUnit, out);
+  return out;
+}
+
+void TextLayout::PlaceInWorld(const std::vector<GlyphQuad>& placed, Vec2 position, float pixelsPerUnit,
+                              std::vector<WorldGlyphQuad>& out) {
   const float s = pixelsPerUnit > 0 ? 1.f / pixelsPerUnit : 1.f;
   auto toWorld = [&](float x, float y) { return Vec2{position.x + x * s, position.y - y * s}; };
-  std::vector<WorldGlyphQuad> out;
-  for (const auto& q : ScreenQuads({-pivot.x * box.x, -pivot.y * box.y})) {
+  out.clear();
+  for (const auto& q : placed) {
     WorldGlyphQuad w{q.page, q.src, {}, q.color};
     w.corners[0] = toWorld(q.dst.x, q.dst.y);
     w.corners[1] = toWorld(q.dst.x + q.dst.w, q.dst.y);
@@ -83,7 +90,6 @@ std::vector<WorldGlyphQuad> TextLayout::WorldQuads(Vec2 position, float pixelsPe
     w.corners[3] = toWorld(q.dst.x, q.dst.y + q.dst.h);
     out.push_back(w);
   }
-  return out;
 }
 
 Rect TextLayout::InkBounds() const {

@@ -83,6 +83,11 @@ struct TextLayout {
   // Scaled by 1 / pixelsPerUnit, y flipped; the point `pivot` (0..1 of the box, 0,0 = top-left)
   // lands on `position`.
   std::vector<WorldGlyphQuad> WorldQuads(Vec2 position, float pixelsPerUnit, Vec2 pivot = {0.5f, 0.5f}) const;
+  // WorldQuads' second half, for quads already placed by ScreenQuads(PivotOrigin(pivot)): a label
+  // that only moves keeps its placed quads and works out just these.
+  Vec2 PivotOrigin(Vec2 pivot) const { return {-pivot.x * box.x, -pivot.y * box.y}; }
+  static void PlaceInWorld(const std::vector<GlyphQuad>& placed, Vec2 position, float pixelsPerUnit,
+                           std::vector<WorldGlyphQuad>& out);
   // Smallest rectangle holding every quad, in layout pixels (outlines included).
   Rect InkBounds() const;
 };

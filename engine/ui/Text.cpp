@@ -181,18 +181,35 @@ void TextMesh::Draw(render::DrawList& list) {
   st.outlineColor.a *= color.a;
   st.direction = rtl ? text::BaseDirection::RightToLeft : text::BaseDirection::LeftToRight;
   auto& svc = TextService::Shared();
-  const std::string shown = text::ShapeDigits(text, digits.value_or(svc.digits));
-  if (!cache_.valid || cache_.generation != svc.generation() || cache_.shown != shown || !SameStyle(cache_.style, st)) {
-    cache_.layout = svc.Layout(shown, st);
-    cache_.shown = shown;
+  const text::DigitShape shape = digits.value_or(svc.digits);
+  if (!cache_.inputValid || cache_.inputShape != shape || cache_.input != text) {
+    cache_.input = text;
+    cache_.inputShape = shape;
+    cache_.inputValid = true;
+    const std::string shown = text::ShapeDigits(text, shape);
+    if (cache_.shown != shown) {
+      cache_.shown = shown;
+      cache_.valid = false;
+    }
+  }
+  if (!cache_.valid || cache_.generation != svc.generation() || !SameStyle(cache_.style, st)) {
+    cache_.layout = svc.Layout(cache_.shown, st);
     cache_.style = st;
     cache_.generation = svc.generation();
     cache_.valid = true;
+    cache_.placedValid = false;
   }
   if (!cache_.layout.ok()) return;
+  const Vec2 pivot{AnchorX(anchor), AnchorY(anchor)};
+  if (!cache_.placedValid || !(cache_.pivot == pivot)) {
+    cache_.placed = cache_.layout.ScreenQuads(cache_.layout.PivotOrigin(pivot));
+    cache_.pivot = pivot;
+    cache_.placedValid = true;
+  }
   // Mirrored parents (a unit facing left) still show readable text: only the size of the scale counts.
   const Vec3 p = transform().position();
-  for (const text::WorldGlyphQuad& q : cache_.layout.WorldQuads({p.x, p.y}, pixelsPerUnit / s, {AnchorX(anchor), AnchorY(anchor)})) {
+  text::TextLayout::PlaceInWorld(cache_.placed, {p.x, p.y}, pixelsPerUnit / s, cache_.world);
+  for (const text::WorldGlyphQuad& q : cache_.world) {
     render::DrawCommand c;
     c.texture = svc.PageTexture(q.page);
     c.src = q.src;

@@ -98,11 +98,20 @@ public:
 
 private:
   struct Cache {
+    // The text as given and in which digit shape, so an unchanged label is not shaped again.
+    std::string input;
+    text::DigitShape inputShape = text::DigitShape::Latin;
+    bool inputValid = false;
     std::string shown;
     text::TextStyle style;
     unsigned generation = 0;
     text::TextLayout layout;
     bool valid = false;
+    // The layout's quads placed for `pivot`: a moving label only moves them into the world.
+    std::vector<text::GlyphQuad> placed;
+    Vec2 pivot;
+    bool placedValid = false;
+    std::vector<text::WorldGlyphQuad> world;  // this frame's, the buffer kept
   } cache_;
 };
 

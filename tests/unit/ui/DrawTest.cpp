@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiFixture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/TextService.h"
@@ -244,6 +246,52 @@ TEST_F(TextDraw, WorldTextDrawsInWorldSpaceAtItsPosition) {
     maxX = std::max(maxX, c.quad[1].x);
   }
   EXPECT_NEAR((minX + maxX) / 2, 3, 0.15);  // centred on the unit
+}
+
+// A world label keeps its shaping and placed glyphs between frames; after each change it must draw
+// exactly what a label made afresh with the same settings draws.
+TEST_F(TextDraw, AKeptWorldLabelDrawsWhatAFreshOneDrawsAfterEachChange) {
+  GameObject* unit = scene.CreateObject("unit");
+  auto* kept = unit->AddComponent<TextMesh>();
+  kept->text = "12";
+  Frame1();
+  struct Change {
+    const char* name;
+    std::function<void(GameObject*, TextMesh*)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"moved", [](GameObject* o, TextMesh*) { o->transform.localPosition = {2.5f, -1, 0}; }},
+      {"new text", [](GameObject*, TextMesh* t) { t->text = "7"; }},
+      {"persian digits", [](GameObject*, TextMesh* t) { t->digits = text::DigitShape::Persian; }},
+      {"anchor", [](GameObject*, TextMesh* t) { t->anchor = TextAnchor::UpperLeft; }},
+      {"bigger", [](GameObject*, TextMesh* t) { t->fontSize *= 2; }},
+      {"scaled and moved", [](GameObject* o, TextMesh*) {
+         o->transform.localScale = {-2, 2, 1};
+         o->transform.localPosition = {-1, 3, 0};
+       }},
+      {"latin digits again", [](GameObject*, TextMesh* t) { t->digits = text::DigitShape::Latin; }},
+  };
+  std::vector<std::function<void(GameObject*, TextMesh*)>> applied;
+  for (const Change& c : changes) {
+    c.apply(unit, kept);
+    applied.push_back(c.apply);
+    const std::vector<DrawCommand> got = Frame1();
+    unit->SetActive(false);
+    GameObject* other = scene.CreateObject("fresh");
+    auto* fresh = other->AddComponent<TextMesh>();
+    fresh->text = "12";
+    for (auto& a : applied) a(other, fresh);
+    const std::vector<DrawCommand> want = Frame1();
+    scene.DestroyImmediate(other);
+    unit->SetActive(true);
+    ASSERT_EQ(got.size(), want.size()) << c.name;
+    ASSERT_FALSE(got.empty()) << c.name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].texture, want[i].texture) << c.name;
+      EXPECT_EQ(got[i].src, want[i].src) << c.name;
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(got[i].quad[k], want[i].quad[k]) << c.name << " glyph " << i;
+    }
+  }
 }
 
 TEST_F(TextDraw, InputFieldCaretIsDrawnWhileFocused) {
