@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Recycling.h"
 
@@ -53,7 +54,7 @@ void RenderSystem::RemoveProducer(IDrawProducer* p) { producers_.erase(std::remo
 
 int RenderSystem::AddProducer(ProducerFn fn) {
   const int h = nextHandle_++;
-  functions_.emplace_back(h, std::move(fn));
+  functions_.emplace_back(h, std::make_shared<ProducerFn>(std::move(fn)));
   return h;
 }
 
@@ -125,8 +126,11 @@ CameraView RenderSystem::CurrentView() const {
 void RenderSystem::TexturesOf(const DrawList& list, std::vector<std::pair<TextureId, std::uint32_t>>& out) const {
   out.clear();
   const TextureRegistry& registry = renderer_->textures();
+  TextureId last = 0;
   for (const DrawCommand& c : list.commands()) {
-    if (c.texture == 0) continue;
+    // Runs of one texture (a label's glyphs, a sprite sheet) are common: met once is enough.
+    if (c.texture == 0 || c.texture == last) continue;
+    last = c.texture;
     // A frame uses a handful of textures: a linear look-up beats a set.
     if (std::any_of(out.begin(), out.end(), [&](const auto& t) { return t.first == c.texture; })) continue;
     const TextureData* data = registry.Find(c.texture);
@@ -135,17 +139,59 @@ void RenderSystem::TexturesOf(const DrawList& list, std::vector<std::pair<Textur
   std::sort(out.begin(), out.end());
 }
 
+namespace {
+
+template <class T>
+std::uint32_t Bits(const T& v) {
+  static_assert(sizeof(T) == 4);
+  std::uint32_t b;
+  std::memcpy(&b, &v, 4);
+  return b;
+}
+
+// Whether two commands are the same field for field. Bit for bit equal fields are equal without
+// a branch each (a still frame compares hundreds); only a pair that differs in some bits (0 and
+// -0, or a real change) is compared by value.
+bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
+  static_assert(sizeof(DrawCommand) == 108, "a field added to DrawCommand is compared here too");
+  std::uint32_t d = (a.texture ^ b.texture) | (a.sequence ^ b.sequence);
+  d |= Bits(a.sortingLayer) ^ Bits(b.sortingLayer);
+  d |= Bits(a.sortingOrder) ^ Bits(b.sortingOrder);
+  const float* fa[] = {&a.src.x, &a.src.y, &a.src.w, &a.src.h, &a.tint.r, &a.tint.g, &a.tint.b, &a.tint.a,
+                       &a.flash, &a.clipAngle, &a.fill.amount, &a.fill.startAngle};
+  const float* fb[] = {&b.src.x, &b.src.y, &b.src.w, &b.src.h, &b.tint.r, &b.tint.g, &b.tint.b, &b.tint.a,
+                       &b.flash, &b.clipAngle, &b.fill.amount, &b.fill.startAngle};
+  for (int i = 0; i < 12; ++i) d |= Bits(*fa[i]) ^ Bits(*fb[i]);
+  for (int i = 0; i < 4; ++i) d |= (Bits(a.quad[i].x) ^ Bits(b.quad[i].x)) | (Bits(a.quad[i].y) ^ Bits(b.quad[i].y));
+  d |= static_cast<std::uint32_t>(a.fill.mode != b.fill.mode) | static_cast<std::uint32_t>(a.fill.reverse != b.fill.reverse) |
+       static_cast<std::uint32_t>(a.flipX != b.flipX) | static_cast<std::uint32_t>(a.flipY != b.flipY) |
+       static_cast<std::uint32_t>(a.screenSpace != b.screenSpace);
+  return d == 0 || a == b;
+}
+
+}  // namespace
+
 bool RenderSystem::SameAsShown(const Letterbox& letterbox) {
   TexturesOf(list_, textures_);
-  return shown_.valid && shown_.view == view_ && shown_.clear == clearColor && shown_.letterbox == letterbox &&
-         shown_.textures == textures_ && shown_.commands == list_.commands();
+  if (!shown_.valid || !(shown_.view == view_) || !(shown_.clear == clearColor) || !(shown_.letterbox == letterbox) ||
+      shown_.textures != textures_)
+    return false;
+  const auto& now = list_.commands();
+  if (shown_.commands.size() != now.size()) return false;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!SameCommand(shown_.commands[i], now[i])) return false;
+  return true;
 }
 
 void RenderSystem::Render(Scene& scene) {
   list_.Clear();
   CollectSprites(scene, list_);
-  for (IDrawProducer* p : std::vector<IDrawProducer*>(producers_)) p->Produce(list_, scene);
-  for (auto& [h, fn] : std::vector<std::pair<int, ProducerFn>>(functions_)) fn(list_);
+  passProducers_.assign(producers_.begin(), producers_.end());
+  for (IDrawProducer* p : passProducers_) p->Produce(list_, scene);
+  passFunctions_.clear();
+  for (auto& [h, fn] : functions_) passFunctions_.push_back(fn);
+  for (auto& fn : passFunctions_) (*fn)(list_);
+  passFunctions_.clear();
   list_.Sort();
   view_ = CurrentView();
   const Letterbox letterbox = renderer_->letterbox();
