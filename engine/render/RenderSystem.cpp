@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -141,31 +142,30 @@ void RenderSystem::TexturesOf(const DrawList& list, std::vector<std::pair<Textur
 
 namespace {
 
-template <class T>
-std::uint32_t Bits(const T& v) {
-  static_assert(sizeof(T) == 4);
-  std::uint32_t b;
-  std::memcpy(&b, &v, 4);
-  return b;
+std::uint32_t Word(const void* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
 }
 
-// Whether two commands are the same field for field. Bit for bit equal fields are equal without
-// a branch each (a still frame compares hundreds); only a pair that differs in some bits (0 and
-// -0, or a real change) is compared by value.
+// Whether two commands are the same field for field. Fields equal bit for bit are equal, so the
+// words are compared without a branch each (a still frame compares hundreds of commands); only a
+// pair that differs somewhere (a real change, or 0 against -0) is compared by value.
 bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
+  // From texture to clipAngle the fields are four-byte words with no padding between.
+  constexpr size_t kDense = offsetof(DrawCommand, fill);
+  static_assert(kDense == 4 + sizeof(Rect) + 4 * sizeof(Vec2) + sizeof(Color) + 2 * sizeof(float));
   static_assert(sizeof(DrawCommand) == 108, "a field added to DrawCommand is compared here too");
-  std::uint32_t d = (a.texture ^ b.texture) | (a.sequence ^ b.sequence);
-  d |= Bits(a.sortingLayer) ^ Bits(b.sortingLayer);
-  d |= Bits(a.sortingOrder) ^ Bits(b.sortingOrder);
-  const float* fa[] = {&a.src.x, &a.src.y, &a.src.w, &a.src.h, &a.tint.r, &a.tint.g, &a.tint.b, &a.tint.a,
-                       &a.flash, &a.clipAngle, &a.fill.amount, &a.fill.startAngle};
-  const float* fb[] = {&b.src.x, &b.src.y, &b.src.w, &b.src.h, &b.tint.r, &b.tint.g, &b.tint.b, &b.tint.a,
-                       &b.flash, &b.clipAngle, &b.fill.amount, &b.fill.startAngle};
-  for (int i = 0; i < 12; ++i) d |= Bits(*fa[i]) ^ Bits(*fb[i]);
-  for (int i = 0; i < 4; ++i) d |= (Bits(a.quad[i].x) ^ Bits(b.quad[i].x)) | (Bits(a.quad[i].y) ^ Bits(b.quad[i].y));
-  d |= static_cast<std::uint32_t>(a.fill.mode != b.fill.mode) | static_cast<std::uint32_t>(a.fill.reverse != b.fill.reverse) |
-       static_cast<std::uint32_t>(a.flipX != b.flipX) | static_cast<std::uint32_t>(a.flipY != b.flipY) |
-       static_cast<std::uint32_t>(a.screenSpace != b.screenSpace);
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  std::uint32_t d = std::memcmp(pa, pb, kDense) != 0;
+  d |= Word(&a.fill.amount) ^ Word(&b.fill.amount);
+  d |= Word(&a.fill.startAngle) ^ Word(&b.fill.startAngle);
+  d |= Word(&a.sortingLayer) ^ Word(&b.sortingLayer);
+  d |= Word(&a.sortingOrder) ^ Word(&b.sortingOrder);
+  d |= a.sequence ^ b.sequence;
+  d |= static_cast<std::uint32_t>((a.fill.mode != b.fill.mode) | (a.fill.reverse != b.fill.reverse) |
+                                  (a.flipX != b.flipX) | (a.flipY != b.flipY) | (a.screenSpace != b.screenSpace));
   return d == 0 || a == b;
 }
 
