@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct Change {
   const char* name;
   std::function<void(Screen&)> apply;
 };
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 // Where two lists first differ, for the failure message.
 std::string FirstDifference(const std::vector<render::DrawCommand>& a, const std::vector<render::DrawCommand>& b) {
