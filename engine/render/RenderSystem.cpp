@@ -169,15 +169,33 @@ bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
   return d == 0 || a == b;
 }
 
+// Zeroes the bytes between fields, so that two commands with the same fields are the same bytes
+// and a whole list compares in one memcmp.
+void ClearPadding(DrawCommand& c) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&c);
+  auto gap = [&](size_t from, size_t to) { std::memset(bytes + from, 0, to - from); };
+  constexpr size_t fill = offsetof(DrawCommand, fill);
+  gap(fill + offsetof(Fill, mode) + sizeof(Fill::mode), fill + offsetof(Fill, amount));
+  gap(fill + offsetof(Fill, reverse) + sizeof(bool), fill + offsetof(Fill, startAngle));
+  gap(offsetof(DrawCommand, screenSpace) + sizeof(bool), offsetof(DrawCommand, sortingLayer));
+  static_assert(offsetof(DrawCommand, flipY) == offsetof(DrawCommand, flipX) + 1 &&
+                offsetof(DrawCommand, screenSpace) == offsetof(DrawCommand, flipY) + 1);
+}
+
 }  // namespace
 
 bool RenderSystem::SameAsShown(const Letterbox& letterbox) {
+  // Always, the list may become the shown one.
+  auto& now = list_.commands();
+  for (DrawCommand& c : now) ClearPadding(c);
   TexturesOf(list_, textures_);
   if (!shown_.valid || !(shown_.view == view_) || !(shown_.clear == clearColor) || !(shown_.letterbox == letterbox) ||
       shown_.textures != textures_)
     return false;
-  const auto& now = list_.commands();
   if (shown_.commands.size() != now.size()) return false;
+  // Both lists had their padding cleared (the shown one is an earlier list), so equal bytes are
+  // equal fields; only lists that differ somewhere are compared command by command.
+  if (now.empty() || std::memcmp(now.data(), shown_.commands.data(), now.size() * sizeof(DrawCommand)) == 0) return true;
   for (size_t i = 0; i < now.size(); ++i)
     if (!SameCommand(shown_.commands[i], now[i])) return false;
   return true;
