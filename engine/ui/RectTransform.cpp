@@ -80,10 +80,20 @@ void Find(const GameObject& obj, NodeParts& p) {
 
 bool IsRootCanvas(const NodeParts& p) { return p.canvas && p.canvas->isRootCanvas(); }
 
+// GetComponent<RectTransform>: a UI object's first component is most often its RectTransform
+// itself, which is then the answer without a look-up.
+RectTransform* RectOf(const GameObject& obj) {
+  const auto& all = obj.components();
+  if (!all.empty())
+    if (Component* first = all.front().get(); !first->destroyed() && &typeid(*first) == &typeid(RectTransform))
+      return static_cast<RectTransform*>(first);
+  return obj.GetComponent<RectTransform>();
+}
+
 }  // namespace
 
 const NodeParts& PartsOf(const GameObject& obj) {
-  if (auto* rt = obj.GetComponent<RectTransform>()) {
+  if (auto* rt = RectOf(obj)) {
     if (!StillFound(rt->parts_, obj)) Find(obj, rt->parts_);
     return rt->parts_;
   }
