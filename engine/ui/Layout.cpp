@@ -150,7 +150,8 @@ void Visit(const GameObject& obj, const Rect& parentRect) {
         if (fy) rt->sizeDelta.y = pref.y - (rt->anchorMax.y - rt->anchorMin.y) * parentRect.h;
       }
     }
-    rect = rt->LocalRect(parentRect);
+    // Only a group and the children read the rectangle (most nodes of a screen are leaves).
+    if (!obj.transform.children().empty() || layoutGroup) rect = rt->LocalRect(parentRect);
   }
   if (auto* group = layoutGroup; group && group->enabled()) group->Arrange(rect);
   for (auto* t : obj.transform.children()) Visit(t->gameObject(), rect);
