@@ -16,19 +16,28 @@ void DrawList::Sort() {
     int layer, order;
     std::uint32_t sequence, at;
   };
-  static KeptList<Key> keyList;
-  static KeptList<DrawCommand> sortedList;
-  KeptList<Key>::Lease keys(keyList);
-  for (std::uint32_t i = 0; i < commands_.size(); ++i) {
-    const DrawCommand& c = commands_[i];
-    keys->push_back({c.screenSpace, c.sortingLayer, c.sortingOrder, c.sequence, i});
-  }
-  std::sort(keys->begin(), keys->end(), [](const Key& a, const Key& b) {
+  auto before = [](const Key& a, const Key& b) {
     if (a.screenSpace != b.screenSpace) return !a.screenSpace;
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
     return a.sequence < b.sequence;
-  });
+  };
+  auto keyOf = [](const DrawCommand& c, std::uint32_t at) {
+    return Key{c.screenSpace, c.sortingLayer, c.sortingOrder, c.sequence, at};
+  };
+  // Producers mostly add in drawing order already (sprites, then canvases from the bottom up):
+  // a list that is in order is left as it is.
+  bool inOrder = true;
+  for (std::uint32_t i = 1; i < commands_.size() && inOrder; ++i)
+    inOrder = before(keyOf(commands_[i - 1], i - 1), keyOf(commands_[i], i));
+  if (inOrder) return;
+  static KeptList<Key> keyList;
+  static KeptList<DrawCommand> sortedList;
+  KeptList<Key>::Lease keys(keyList);
+  for (std::uint32_t i = 0; i < commands_.size(); ++i) {
+    keys->push_back(keyOf(commands_[i], i));
+  }
+  std::sort(keys->begin(), keys->end(), before);
   KeptList<DrawCommand>::Lease sorted(sortedList);
   sorted->reserve(commands_.size());
   for (const Key& k : *keys) sorted->push_back(commands_[k.at]);

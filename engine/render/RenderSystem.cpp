@@ -1,7 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Recycling.h"
 
@@ -53,7 +55,7 @@ void RenderSystem::RemoveProducer(IDrawProducer* p) { producers_.erase(std::remo
 
 int RenderSystem::AddProducer(ProducerFn fn) {
   const int h = nextHandle_++;
-  functions_.emplace_back(h, std::move(fn));
+  functions_.emplace_back(h, std::make_shared<ProducerFn>(std::move(fn)));
   return h;
 }
 
@@ -157,8 +159,11 @@ CameraView RenderSystem::CurrentView() const {
 void RenderSystem::TexturesOf(const DrawList& list, std::vector<std::pair<TextureId, std::uint32_t>>& out) const {
   out.clear();
   const TextureRegistry& registry = renderer_->textures();
+  TextureId last = 0;
   for (const DrawCommand& c : list.commands()) {
-    if (c.texture == 0) continue;
+    // Runs of one texture (a label's glyphs, a sprite sheet) are common: met once is enough.
+    if (c.texture == 0 || c.texture == last) continue;
+    last = c.texture;
     // A frame uses a handful of textures: a linear look-up beats a set.
     if (std::any_of(out.begin(), out.end(), [&](const auto& t) { return t.first == c.texture; })) continue;
     const TextureData* data = registry.Find(c.texture);
@@ -167,17 +172,76 @@ void RenderSystem::TexturesOf(const DrawList& list, std::vector<std::pair<Textur
   std::sort(out.begin(), out.end());
 }
 
+namespace {
+
+std::uint32_t Word(const void* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// Whether two commands are the same field for field. Fields equal bit for bit are equal, so the
+// words are compared without a branch each (a still frame compares hundreds of commands); only a
+// pair that differs somewhere (a real change, or 0 against -0) is compared by value.
+bool SameCommand(const DrawCommand& a, const DrawCommand& b) {
+  // From texture to clipAngle the fields are four-byte words with no padding between.
+  constexpr size_t kDense = offsetof(DrawCommand, fill);
+  static_assert(kDense == 4 + sizeof(Rect) + 4 * sizeof(Vec2) + sizeof(Color) + 2 * sizeof(float));
+  static_assert(sizeof(DrawCommand) == 108, "a field added to DrawCommand is compared here too");
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  std::uint32_t d = std::memcmp(pa, pb, kDense) != 0;
+  d |= Word(&a.fill.amount) ^ Word(&b.fill.amount);
+  d |= Word(&a.fill.startAngle) ^ Word(&b.fill.startAngle);
+  d |= Word(&a.sortingLayer) ^ Word(&b.sortingLayer);
+  d |= Word(&a.sortingOrder) ^ Word(&b.sortingOrder);
+  d |= a.sequence ^ b.sequence;
+  d |= static_cast<std::uint32_t>((a.fill.mode != b.fill.mode) | (a.fill.reverse != b.fill.reverse) |
+                                  (a.flipX != b.flipX) | (a.flipY != b.flipY) | (a.screenSpace != b.screenSpace));
+  return d == 0 || a == b;
+}
+
+// Zeroes the bytes between fields, so that two commands with the same fields are the same bytes
+// and a whole list compares in one memcmp.
+void ClearPadding(DrawCommand& c) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&c);
+  auto gap = [&](size_t from, size_t to) { std::memset(bytes + from, 0, to - from); };
+  constexpr size_t fill = offsetof(DrawCommand, fill);
+  gap(fill + offsetof(Fill, mode) + sizeof(Fill::mode), fill + offsetof(Fill, amount));
+  gap(fill + offsetof(Fill, reverse) + sizeof(bool), fill + offsetof(Fill, startAngle));
+  gap(offsetof(DrawCommand, screenSpace) + sizeof(bool), offsetof(DrawCommand, sortingLayer));
+  static_assert(offsetof(DrawCommand, flipY) == offsetof(DrawCommand, flipX) + 1 &&
+                offsetof(DrawCommand, screenSpace) == offsetof(DrawCommand, flipY) + 1);
+}
+
+}  // namespace
+
 bool RenderSystem::SameAsShown(const Letterbox& letterbox) {
+  // Always, the list may become the shown one.
+  auto& now = list_.commands();
+  for (DrawCommand& c : now) ClearPadding(c);
   TexturesOf(list_, textures_);
-  return shown_.valid && shown_.view == view_ && shown_.clear == clearColor && shown_.letterbox == letterbox &&
-         shown_.textures == textures_ && shown_.commands == list_.commands();
+  if (!shown_.valid || !(shown_.view == view_) || !(shown_.clear == clearColor) || !(shown_.letterbox == letterbox) ||
+      shown_.textures != textures_)
+    return false;
+  if (shown_.commands.size() != now.size()) return false;
+  // Both lists had their padding cleared (the shown one is an earlier list), so equal bytes are
+  // equal fields; only lists that differ somewhere are compared command by command.
+  if (now.empty() || std::memcmp(now.data(), shown_.commands.data(), now.size() * sizeof(DrawCommand)) == 0) return true;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!SameCommand(shown_.commands[i], now[i])) return false;
+  return true;
 }
 
 void RenderSystem::Render(Scene& scene) {
   list_.Clear();
   CollectSprites(scene, list_);
-  for (IDrawProducer* p : std::vector<IDrawProducer*>(producers_)) p->Produce(list_, scene);
-  for (auto& [h, fn] : std::vector<std::pair<int, ProducerFn>>(functions_)) fn(list_);
+  passProducers_.assign(producers_.begin(), producers_.end());
+  for (IDrawProducer* p : passProducers_) p->Produce(list_, scene);
+  passFunctions_.clear();
+  for (auto& [h, fn] : functions_) passFunctions_.push_back(fn);
+  for (auto& fn : passFunctions_) (*fn)(list_);
+  passFunctions_.clear();
   list_.Sort();
   view_ = CurrentView();
   const Letterbox letterbox = renderer_->letterbox();

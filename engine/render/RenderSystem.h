@@ -102,7 +102,11 @@ private:
   DrawList list_;
   CameraView view_;
   std::vector<IDrawProducer*> producers_;
-  std::vector<std::pair<int, ProducerFn>> functions_;
+  // Held by pointer: a frame calls them from a kept copy of the list (a producer may add or remove
+  // producers), and the copy takes nothing from the heap.
+  std::vector<std::pair<int, std::shared_ptr<ProducerFn>>> functions_;
+  std::vector<IDrawProducer*> passProducers_;
+  std::vector<std::shared_ptr<ProducerFn>> passFunctions_;
   int nextHandle_ = 1;
   Shown shown_;
   std::vector<std::pair<TextureId, std::uint32_t>> textures_;  // this frame's, reused

@@ -20,9 +20,10 @@ std::vector<Child> LayoutChildren(const GameObject& obj, const Rect& rect, bool 
   for (auto* t : obj.transform.children()) {
     GameObject& c = t->gameObject();
     if (!c.activeInHierarchy() || c.destroyed()) continue;
-    auto* rt = c.GetComponent<RectTransform>();
+    const NodeParts& parts = PartsOf(c);
+    RectTransform* rt = parts.rt;
     if (!rt) continue;
-    auto* le = c.GetComponent<LayoutElement>();
+    LayoutElement* le = parts.element;
     if (le && le->enabled() && le->ignoreLayout) continue;
     out.push_back({rt, rt->LocalRect(rect)});
   }
@@ -37,16 +38,18 @@ float Get(Vec2 v, bool y) { return y ? v.y : v.x; }
 Vec2 PreferredSize(const GameObject& obj, const Rect& rect) {
   // Never the rect itself: a group that sized the object would read its own output back.
   Vec2 size{0, 0};
-  auto* group = obj.GetComponent<HorizontalOrVerticalLayoutGroup>();
-  auto* text = obj.GetComponent<Text>();
-  auto* image = obj.GetComponent<Image>();
+  const NodeParts& parts = PartsOf(obj);
+  HorizontalOrVerticalLayoutGroup* group = parts.layoutGroup;
+  Text* text = parts.text;
+  Image* image = parts.image;
+  LayoutElement* element = parts.element;
   if (group && group->enabled())
     size = group->PreferredSize(rect);
   else if (text && text->enabled())
     size = text->GetPreferredSize(text->wrap ? rect.w : 0.f);
   else if (image && image->enabled() && image->sprite.valid())
     size = {image->sprite.region.w, image->sprite.region.h};
-  if (auto* le = obj.GetComponent<LayoutElement>(); le && le->enabled()) {
+  if (auto* le = element; le && le->enabled()) {
     if (le->preferredWidth >= 0) size.x = le->preferredWidth;
     if (le->preferredHeight >= 0) size.y = le->preferredHeight;
     if (le->minWidth >= 0) size.x = std::max(size.x, le->minWidth);
@@ -132,11 +135,13 @@ namespace {
 void Visit(const GameObject& obj, const Rect& parentRect) {
   if (!obj.activeInHierarchy() || obj.destroyed()) return;
   Rect rect = parentRect;
-  auto* canvas = obj.GetComponent<Canvas>();
+  const NodeParts& parts = PartsOf(obj);
+  Canvas* canvas = parts.canvas;
+  HorizontalOrVerticalLayoutGroup* layoutGroup = parts.layoutGroup;
   if (canvas && canvas->isRootCanvas()) {
     rect = kReferenceScreen;
-  } else if (auto* rt = obj.GetComponent<RectTransform>()) {
-    if (auto* fit = obj.GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
+  } else if (auto* rt = parts.rt) {
+    if (auto* fit = parts.fitter; fit && fit->enabled()) {
       const bool fx = fit->horizontalFit == ContentSizeFitter::FitMode::PreferredSize;
       const bool fy = fit->verticalFit == ContentSizeFitter::FitMode::PreferredSize;
       if (fx || fy) {
@@ -145,9 +150,10 @@ void Visit(const GameObject& obj, const Rect& parentRect) {
         if (fy) rt->sizeDelta.y = pref.y - (rt->anchorMax.y - rt->anchorMin.y) * parentRect.h;
       }
     }
-    rect = rt->LocalRect(parentRect);
+    // Only a group and the children read the rectangle (most nodes of a screen are leaves).
+    if (!obj.transform.children().empty() || layoutGroup) rect = rt->LocalRect(parentRect);
   }
-  if (auto* group = obj.GetComponent<HorizontalOrVerticalLayoutGroup>(); group && group->enabled()) group->Arrange(rect);
+  if (auto* group = layoutGroup; group && group->enabled()) group->Arrange(rect);
   for (auto* t : obj.transform.children()) Visit(t->gameObject(), rect);
 }
 

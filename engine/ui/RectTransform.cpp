@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 
 namespace engine::ui {
 
@@ -39,15 +42,76 @@ Rect RectTransform::LocalRect(const Rect& parent) const {
 }
 
 namespace {
-bool IsRootCanvas(const GameObject& obj) {
-  auto* c = obj.GetComponent<Canvas>();
-  return c && c->isRootCanvas();
+
+bool StillFound(const NodeParts& p, const GameObject& obj) {
+  const auto& all = obj.components();
+  if (!p.filled || all.size() != p.seenCount) return false;
+  for (std::uint8_t i = 0; i < p.seenCount; ++i) {
+    const Component* c = all[i].get();
+    if (c != p.seen[i] || c->destroyed() != p.seenDestroyed[i] || &typeid(*c) != p.seenType[i]) return false;
+  }
+  return true;
 }
+
+void Find(const GameObject& obj, NodeParts& p) {
+  p.rt = obj.GetComponent<RectTransform>();
+  p.canvas = obj.GetComponent<Canvas>();
+  p.group = obj.GetComponent<CanvasGroup>();
+  p.mask = obj.GetComponent<RectMask2D>();
+  p.layoutGroup = obj.GetComponent<HorizontalOrVerticalLayoutGroup>();
+  p.fitter = obj.GetComponent<ContentSizeFitter>();
+  p.element = obj.GetComponent<LayoutElement>();
+  p.text = obj.GetComponent<Text>();
+  p.image = obj.GetComponent<Image>();
+  p.graphicCount = 0;
+  p.seenCount = 0;
+  const auto& all = obj.components();
+  p.filled = all.size() <= NodeParts::kMaxComponents;
+  for (const auto& c : all) {
+    if (!p.filled) break;
+    if (!c->destroyed())
+      if (auto* g = dynamic_cast<Graphic*>(c.get())) p.graphics[p.graphicCount++] = g;
+    p.seen[p.seenCount] = c.get();
+    p.seenType[p.seenCount] = &typeid(*c);
+    p.seenDestroyed[p.seenCount] = c->destroyed();
+    ++p.seenCount;
+  }
+}
+
+bool IsRootCanvas(const NodeParts& p) { return p.canvas && p.canvas->isRootCanvas(); }
+
+// GetComponent<RectTransform>: a UI object's first component is most often its RectTransform
+// itself, which is then the answer without a look-up.
+RectTransform* RectOf(const GameObject& obj) {
+  const auto& all = obj.components();
+  if (!all.empty())
+    if (Component* first = all.front().get(); !first->destroyed() && &typeid(*first) == &typeid(RectTransform))
+      return static_cast<RectTransform*>(first);
+  return obj.GetComponent<RectTransform>();
+}
+
 }  // namespace
 
+const NodeParts& PartsOf(const GameObject& obj) {
+  if (auto* rt = RectOf(obj)) {
+    if (!StillFound(rt->parts_, obj)) Find(obj, rt->parts_);
+    return rt->parts_;
+  }
+  thread_local NodeParts scratch[4];
+  thread_local std::uint8_t next = 0;
+  NodeParts& p = scratch[next];
+  next = static_cast<std::uint8_t>((next + 1) % 4);
+  Find(obj, p);
+  return p;
+}
+
 NodeGeometry ChildGeometry(const NodeGeometry& parent, const GameObject& child) {
-  if (IsRootCanvas(child)) return NodeGeometry{};
-  auto* rt = child.GetComponent<RectTransform>();
+  return ChildGeometry(parent, child, PartsOf(child));
+}
+
+NodeGeometry ChildGeometry(const NodeGeometry& parent, const GameObject& child, const NodeParts& parts) {
+  if (IsRootCanvas(parts)) return NodeGeometry{};
+  RectTransform* rt = parts.rt;
   if (!rt) return parent;
   NodeGeometry g;
   g.layout = rt->LocalRect(parent.layout);
@@ -62,7 +126,7 @@ NodeGeometry ResolveGeometry(const Transform& t) {
   std::vector<const Transform*> chain;
   for (const Transform* p = &t; p; p = p->parent()) {
     chain.push_back(p);
-    if (IsRootCanvas(p->gameObject())) break;
+    if (IsRootCanvas(PartsOf(p->gameObject()))) break;
   }
   NodeGeometry g;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) g = ChildGeometry(g, (*it)->gameObject());

@@ -4,6 +4,9 @@
 // (0, 0) is the top-left corner of the parent and (1, 1) its bottom-right corner. A positive
 // anchoredPosition.y moves the object down. The object's Transform keeps the hierarchy and its
 // localScale scales the object and its children around the pivot; localPosition is not used.
+#include <cstdint>
+#include <typeinfo>
+
 #include "engine/core/Object.h"
 #include "engine/ui/Types.h"
 
@@ -23,6 +26,45 @@ struct ScreenFrame {
   // This frame followed by a scale around `pivot` (given in this frame's local coordinates).
   ScreenFrame ScaledAround(Vec2 pivot, Vec2 s) const;
 };
+
+class Canvas;
+class CanvasGroup;
+class RectMask2D;
+class Graphic;
+class Text;
+class Image;
+class HorizontalOrVerticalLayoutGroup;
+class ContentSizeFitter;
+class LayoutElement;
+class RectTransform;
+
+// The UI components of one object, each as GetComponent answers for its type, and its graphics in
+// component order. The layout and drawing passes ask every node of a screen for them every frame,
+// so they are kept and looked up again only when the object's components are not the ones they
+// were found among (one added, freed or destroyed).
+struct NodeParts {
+  static constexpr std::uint8_t kMaxComponents = 8;  // objects with more are looked up every time
+  RectTransform* rt = nullptr;
+  Canvas* canvas = nullptr;
+  CanvasGroup* group = nullptr;
+  RectMask2D* mask = nullptr;
+  HorizontalOrVerticalLayoutGroup* layoutGroup = nullptr;
+  ContentSizeFitter* fitter = nullptr;
+  LayoutElement* element = nullptr;
+  Text* text = nullptr;
+  Image* image = nullptr;
+  Graphic* graphics[kMaxComponents] = {};  // only when filled (else ask the components)
+  std::uint8_t graphicCount = 0;
+  // What they were found among: each component, its type and whether it was destroyed.
+  std::uint8_t seenCount = 0;
+  bool filled = false;  // kept: the object has at most kMaxComponents
+  const Component* seen[kMaxComponents] = {};
+  const std::type_info* seenType[kMaxComponents] = {};
+  bool seenDestroyed[kMaxComponents] = {};
+};
+// The parts of obj. The answer for an object without a RectTransform is only good until the
+// next few calls: read it at once.
+const NodeParts& PartsOf(const GameObject& obj);
 
 class RectTransform : public Cloneable<RectTransform> {
 public:
@@ -50,6 +92,10 @@ public:
   // Common placements.
   void StretchToParent(Padding insets);
   void PlaceAt(Vec2 anchor, Vec2 position, Vec2 size);  // anchor and pivot at the same point
+
+private:
+  friend const NodeParts& PartsOf(const GameObject& obj);
+  mutable NodeParts parts_;  // a copy (Instantiate) finds its own: its components are others
 };
 
 // Layout geometry of a UI node, resolved through its ancestors.
@@ -62,5 +108,7 @@ struct NodeGeometry {
 // without RectTransform takes its parent's rectangle.
 NodeGeometry ResolveGeometry(const Transform& t);
 NodeGeometry ChildGeometry(const NodeGeometry& parent, const GameObject& child);
+// The same with the child's parts already at hand.
+NodeGeometry ChildGeometry(const NodeGeometry& parent, const GameObject& child, const NodeParts& childParts);
 
 }  // namespace engine::ui

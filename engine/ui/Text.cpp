@@ -126,6 +126,7 @@ int Text::FittedSize(Vec2 box) const {
   fitBox_ = box;
   fitText_ = shown;
   fitSize_ = size;
+  ++fitStamp_;
   return size;
 }
 
@@ -146,7 +147,56 @@ Vec2 Text::GetPreferredSize(float maxWidth) const {
   return s;
 }
 
+Text::DrawnLooks Text::LooksNow(const Painter& painter, const NodeGeometry& g) const {
+  DrawnLooks k{};
+  k.digits = digits;
+  k.serviceDigits = TextService::Shared().digits;
+  k.fontSize = fontSize;
+  k.minSize = minSize;
+  k.caretIndex = caretIndex;
+  k.layer = painter.sortingLayer();
+  k.bold = bold;
+  k.wrap = wrap;
+  k.outline = outline;
+  k.rtl = rtl;
+  k.bestFit = bestFit;
+  k.alignment = alignment;
+  k.lineSpacing = lineSpacing;
+  k.outlineWidth = outlineWidth;
+  k.caretWidth = caretWidth;
+  k.alpha = painter.alpha;
+  k.color = color;
+  k.stateTint = stateTint;
+  k.outlineColor = outlineColor;
+  k.caretColor = caretColor;
+  k.layout = g.layout;
+  k.frameOffset = g.frame.offset;
+  k.frameScale = g.frame.scale;
+  k.clip = painter.clip;
+  k.generation = TextService::Shared().generation();
+  // The fitted size is kept for one box and text: a fit worked out again in between (another
+  // box asked for) is not taken on trust.
+  k.fitStamp = fitStamp_;
+  return k;
+}
+
 void Text::Draw(Painter& painter, const NodeGeometry& g) {
+  render::DrawList& list = painter.list();
+  DrawnLooks looks = LooksNow(painter, g);
+  if (drawn_.valid && drawn_.text == text && drawn_.looks == looks) {
+    for (const render::DrawCommand& c : drawn_.commands) list.Add(c);
+    return;
+  }
+  const size_t from = list.commands().size();
+  DrawNow(painter, g);
+  drawn_.commands.assign(list.commands().begin() + static_cast<std::ptrdiff_t>(from), list.commands().end());
+  drawn_.text = text;
+  looks.fitStamp = fitStamp_;  // as this draw left it
+  drawn_.looks = looks;
+  drawn_.valid = true;
+}
+
+void Text::DrawNow(Painter& painter, const NodeGeometry& g) {
   const std::string shown = Shown();
   if (shown.empty() && caretIndex < 0) return;
   const Vec2 box{g.layout.w, g.layout.h};

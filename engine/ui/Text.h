@@ -3,6 +3,7 @@
 // text (floating damage numbers, health numbers).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Types.h"
@@ -45,7 +46,8 @@ public:
   // The font size used for the box (fontSize, or smaller with bestFit).
   int FittedSize(Vec2 box) const;
 
-  // What is shown: the text itself (a RichText strips its tags).
+  // What is shown: the text itself (a RichText strips its tags). It must follow from text alone:
+  // a drawn text is kept while text and its looks stay the same.
   virtual std::string DisplayText() const { return text; }
   // What is laid out: DisplayText with its digits in the shown shape.
   std::string Shown() const;
@@ -62,10 +64,37 @@ private:
     bool valid = false;
   };
   const text::TextLayout& Cached(Cache& cache, const std::string& shown, const text::TextStyle& style) const;
+  void DrawNow(Painter& painter, const NodeGeometry& geometry);
+  // What the last Draw was given and what it drew: a label that did not change, in the same
+  // place, is drawn again from its commands without being shaped, fitted or placed.
+  struct DrawnLooks {
+    std::optional<text::DigitShape> digits;
+    text::DigitShape serviceDigits;
+    int fontSize, minSize, caretIndex, layer;
+    bool bold, wrap, outline, rtl, bestFit;
+    TextAnchor alignment;
+    float lineSpacing, outlineWidth, caretWidth, alpha;
+    Color color, stateTint, outlineColor, caretColor;
+    Rect layout;
+    Vec2 frameOffset, frameScale;
+    std::optional<Rect> clip;
+    unsigned generation;
+    unsigned fitStamp;
+    bool operator==(const DrawnLooks&) const = default;
+  };
+  struct Drawn {
+    bool valid = false;
+    std::string text;
+    DrawnLooks looks;
+    std::vector<render::DrawCommand> commands;
+  };
+  DrawnLooks LooksNow(const Painter& painter, const NodeGeometry& geometry) const;
+  Drawn drawn_;
   mutable Cache draw_, measure_;
   mutable Vec2 fitBox_{-1, -1};
   mutable std::string fitText_;
   mutable int fitSize_ = 0;
+  mutable unsigned fitStamp_ = 0;  // bumped whenever the fit above is worked out again
 };
 
 // A text that may carry markup tags (<b>, <color=#ff0000>, <size=30>); the tags are left out of

@@ -35,9 +35,15 @@ struct Walk {
 
   void Visit(GameObject& obj, const NodeGeometry& g, std::optional<Rect> clip, float alpha, bool blocks, bool isRoot) {
     if (!obj.activeSelf() || obj.destroyed()) return;
+    Visit(obj, PartsOf(obj), g, clip, alpha, blocks, isRoot);
+  }
+  // parts are read at once: those of an object without a RectTransform do not outlive the children's.
+  void Visit(GameObject& obj, const NodeParts& parts, const NodeGeometry& g, std::optional<Rect> clip, float alpha,
+             bool blocks, bool isRoot) {
+    RectMask2D* mask = parts.mask;
     if (!isRoot)
-      if (auto* c = obj.GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // drawn as its own group
-    if (auto* group = obj.GetComponent<CanvasGroup>(); group && group->enabled()) {
+      if (auto* c = parts.canvas; c && c->enabled() && c->overrideSorting) return;  // drawn as its own group
+    if (auto* group = parts.group; group && group->enabled()) {
       if (group->ignoreParentGroups) {
         alpha = 1;
         blocks = true;
@@ -45,19 +51,24 @@ struct Walk {
       alpha *= group->alpha;
       blocks = blocks && group->blocksRaycasts;
     }
-    // Most nodes of a screen are groups without a picture: asked once, kept.
-    if (obj.GetComponent<Graphic>())
+    if (parts.filled) {
+      for (std::uint8_t i = 0; i < parts.graphicCount; ++i)
+        if (Graphic* gr = parts.graphics[i]; gr->enabled()) out.push_back({gr, g, clip, layer, alpha, blocks});
+    } else {
       for (auto& comp : obj.components()) {
         if (comp->destroyed() || !comp->enabled()) continue;
         if (auto* gr = dynamic_cast<Graphic*>(comp.get())) out.push_back({gr, g, clip, layer, alpha, blocks});
       }
-    if (auto* mask = obj.GetComponent<RectMask2D>(); mask && mask->enabled()) {
+    }
+    if (mask && mask->enabled()) {
       auto cut = clip ? Intersect(*clip, g.screen) : std::optional<Rect>(g.screen);
       clip = cut ? *cut : Rect{g.screen.x, g.screen.y, 0, 0};
     }
     for (auto* t : obj.transform.children()) {
       GameObject& child = t->gameObject();
-      Visit(child, ChildGeometry(g, child), clip, alpha, blocks, false);
+      if (!child.activeSelf() || child.destroyed()) continue;  // what Visit would skip, unmeasured
+      const NodeParts& childParts = PartsOf(child);
+      Visit(child, childParts, ChildGeometry(g, child, childParts), clip, alpha, blocks, false);
     }
   }
 };

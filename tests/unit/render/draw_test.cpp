@@ -444,4 +444,59 @@ TEST(RenderSystemScreenshot, NullRunWritesTheSoftwarePicture) {
   std::filesystem::remove_all(dir);
 }
 
+// A still frame is told from a changed one field by field: any field of any command that differs
+// presents the frame; the same values (0 and -0 are one value) do not.
+TEST(RenderSystemStill, AFrameIsPresentedExactlyWhenAFieldOfACommandDiffers) {
+  struct Case {
+    const char* what;
+    void (*change)(DrawCommand&);
+    bool presented;
+  };
+  const Case cases[] = {
+      {"texture", [](DrawCommand& c) { c.texture = 7; }, true},
+      {"source", [](DrawCommand& c) { c.src.h = 3; }, true},
+      {"corner", [](DrawCommand& c) { c.quad[2].x += 0.001f; }, true},
+      {"tint", [](DrawCommand& c) { c.tint.a = 0.5f; }, true},
+      {"flash", [](DrawCommand& c) { c.flash = 0.2f; }, true},
+      {"clip angle", [](DrawCommand& c) { c.clipAngle = 10; }, true},
+      {"fill mode", [](DrawCommand& c) { c.fill.mode = Fill::Mode::Vertical; }, true},
+      {"fill amount", [](DrawCommand& c) { c.fill.amount = 0.5f; }, true},
+      {"fill reverse", [](DrawCommand& c) { c.fill.reverse = true; }, true},
+      {"fill start", [](DrawCommand& c) { c.fill.startAngle = 0; }, true},
+      {"flip x", [](DrawCommand& c) { c.flipX = true; }, true},
+      {"flip y", [](DrawCommand& c) { c.flipY = true; }, true},
+      {"screen space", [](DrawCommand& c) { c.screenSpace = true; }, true},
+      {"layer", [](DrawCommand& c) { c.sortingLayer = 2; }, true},
+      {"order", [](DrawCommand& c) { c.sortingOrder = -1; }, true},
+      {"negative zero", [](DrawCommand& c) { c.flash = -0.f; }, false},
+      {"nothing", [](DrawCommand&) {}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TextureRegistry textures;
+    NullRenderer null(textures);
+    RenderSystem rs(null);
+    Scene scene;
+    scene.AddSystem(&rs);
+    DrawCommand shown;
+    shown.tint = {1, 0, 1, 1};
+    MakeQuad(shown, {0, 0}, {1, 1});
+    rs.AddProducer([&](DrawList& list) {
+      list.Add(shown);
+      DrawCommand other;  // a second command, so that the changed one is not the only one
+      MakeQuad(other, {2, 0}, {1, 1});
+      list.Add(other);
+    });
+    scene.Frame(1.f / 60);
+    scene.Frame(1.f / 60);
+    EXPECT_FALSE(rs.lastFramePresented());
+    k.change(shown);
+    scene.Frame(1.f / 60);
+    EXPECT_EQ(rs.lastFramePresented(), k.presented);
+    scene.Frame(1.f / 60);
+    EXPECT_FALSE(rs.lastFramePresented());
+    scene.RemoveSystem(&rs);
+  }
+}
+
 }  // namespace
