@@ -112,10 +112,13 @@ const text::TextLayout& Text::Cached(Cache& c, const std::string& shown, const t
 int Text::FittedSize(Vec2 box) const {
   if (!bestFit) return fontSize;
   const std::string shown = Shown();
-  if (box == fitBox_ && shown == fitText_ && fitSize_ > 0) return fitSize_;
+  const int floor = std::max(1, std::min(minSize, fontSize));
+  // The fit holds for this box, text, look (the starting size among it) and smallest size.
+  const text::TextStyle look = Style(box, fontSize);
+  if (box == fitBox_ && shown == fitText_ && fitSize_ > 0 && floor == fitFloor_ && SameStyle(look, fitLook_))
+    return fitSize_;
   auto& svc = TextService::Shared();
   int size = fontSize;
-  const int floor = std::max(1, std::min(minSize, fontSize));
   while (size > floor) {
     text::TextStyle st = Style(box, size);
     st.box = {};
@@ -125,6 +128,8 @@ int Text::FittedSize(Vec2 box) const {
   }
   fitBox_ = box;
   fitText_ = shown;
+  fitLook_ = look;
+  fitFloor_ = floor;
   fitSize_ = size;
   ++fitStamp_;
   return size;

@@ -93,6 +93,8 @@ private:
   mutable Cache draw_, measure_;
   mutable Vec2 fitBox_{-1, -1};
   mutable std::string fitText_;
+  mutable text::TextStyle fitLook_;
+  mutable int fitFloor_ = 0;
   mutable int fitSize_ = 0;
   mutable unsigned fitStamp_ = 0;  // bumped whenever the fit above is worked out again
 };

@@ -228,6 +228,36 @@ TEST_F(TextDraw, BestFitShrinksUntilTheTextFits) {
   EXPECT_GE(size, label->minSize);
 }
 
+// The fit is kept between frames; a label whose size limits or look change is fitted again, as a
+// label made with those settings would be.
+TEST_F(TextDraw, BestFitFollowsChangesOfSizeLimitsAndLook) {
+  const Vec2 box{200, 60};
+  auto* label = b.Label(canvas, Place::Pixels({0, 0, 200, 60}), "دریافت جایزه روزانه", 60);
+  label->wrap = false;
+  label->bestFit = true;
+  label->FittedSize(box);
+  struct Change {
+    const char* name;
+    std::function<void(Text*)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"smaller start", [](Text* t) { t->fontSize = 20; }},
+      {"bigger start", [](Text* t) { t->fontSize = 90; }},
+      {"higher floor", [](Text* t) { t->minSize = 40; }},
+      {"bold", [](Text* t) { t->bold = true; }},
+  };
+  std::vector<std::function<void(Text*)>> applied;
+  for (const Change& c : changes) {
+    c.apply(label);
+    applied.push_back(c.apply);
+    auto* fresh = b.Label(canvas, Place::Pixels({0, 0, 200, 60}), "دریافت جایزه روزانه", 60);
+    fresh->wrap = false;
+    fresh->bestFit = true;
+    for (auto& a : applied) a(fresh);
+    EXPECT_EQ(label->FittedSize(box), fresh->FittedSize(box)) << c.name;
+  }
+}
+
 TEST_F(TextDraw, WorldTextDrawsInWorldSpaceAtItsPosition) {
   GameObject* unit = scene.CreateObject("unit");
   unit->transform.localPosition = {3, 2, 0};
