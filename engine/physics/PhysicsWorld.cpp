@@ -498,6 +498,7 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
   KeptList<BeforeStep>::Lease lease(before_);
   std::vector<BeforeStep>& before = *lease;
   before.resize(rigidbodies_.size());
+  float farthestSq = 0;  // of the step's moves, squared
   for (size_t i = 0; i < rigidbodies_.size(); ++i) {
     Rigidbody2D* rb = rigidbodies_[i];
     if (!rb->body_) continue;
@@ -508,6 +509,7 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
       const float way = (rb->moveTarget_ - V(body->GetPosition())).Length();
       // Box2D clamps a step to 2 units; a longer move is a placement.
       if (body->GetType() == b2_staticBody || !body->IsEnabled() || dt <= 0 || way > kMaxStepTravel) {
+        farthestSq = std::max(farthestSq, way * way);
         body->SetTransform(B(rb->moveTarget_), body->GetAngle());
         Disturb(body);
         Transform& t = rb->transform();
@@ -543,6 +545,10 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
     const bool movedPos = p.x != before[i].position.x || p.y != before[i].position.y;
     const bool turned = a != before[i].angle;
     if (!movedPos && !turned) continue;  // resting bodies leave their transforms untouched
+    if (movedPos) {
+      const float dx = p.x - before[i].position.x, dy = p.y - before[i].position.y;
+      farthestSq = std::max(farthestSq, dx * dx + dy * dy);
+    }
     rb->movedLastStep_ = true;
     Transform& t = rb->transform();
     if (movedPos) t.SetPosition({p.x, p.y, t.position().z});
@@ -550,6 +556,8 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
     rb->syncedPos_ = t.position().xy();
     rb->syncedAngle_ = t.rotation();
   }
+
+  travelled_ += std::sqrt(static_cast<double>(farthestSq));
 
   // The step's events trade buffers with the list Box2D fills.
   // Box2D adds to the step's list only inside Step, so it is read in place and kept.

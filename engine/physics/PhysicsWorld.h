@@ -73,6 +73,10 @@ public:
   size_t colliderCount() const { return colliders_.size(); }
   size_t rigidbodyCount() const { return rigidbodies_.size(); }
   size_t contactCount() const { return pairs_.size(); }
+  // The farthest any body was carried in each step (a placement by MovePosition included), summed
+  // over every step of this world so far: whoever notes it at some moment knows that no body has
+  // since moved through the physics by more than the growth from there.
+  double travelled() const { return travelled_; }
   Scene& scene() const { return scene_; }
 
 private:
@@ -160,6 +164,7 @@ private:
   KeptList<Ref<Rigidbody2D>> freshBodyBatch_;
   KeptList<Collider2D*> riders_;
   float lastDt_ = 0.02f;
+  double travelled_ = 0;
   int staticDisturbed_ = 2;  // steps every body stays awake after a static collider was placed, made or changed
 };
 
