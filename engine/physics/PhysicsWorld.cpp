@@ -660,15 +660,38 @@ void PhysicsWorld::ProcessEvents(std::vector<ContactEvent>& events, bool deliver
   }
 }
 
+bool PhysicsWorld::Listens(const Collider2D* c, Component::ContactCall call) {
+  if (!c) return false;
+  auto on = [&](const GameObject& o) {
+    for (const auto& comp : o.components())
+      if (!comp->destroyed() && comp->hasContactCall(call)) return true;
+    return false;
+  };
+  const GameObject& own = c->gameObject();
+  if (on(own)) return true;
+  return c->attached_ && &c->attached_->gameObject() != &own && on(c->attached_->gameObject());
+}
+
 void PhysicsWorld::DeliverStays() {
-  // Deliver looks the pair up again: one that a callback ended gets nothing more.
-  KeptList<Stay>::Lease lease(stays_);
-  std::vector<Stay>& stays = *lease;
+  // Only a stay callback could make another pair's object listen: when no object of any pair
+  // listens to stays, none runs.
+  bool anyListens = false;
   for (auto& [key, p] : pairs_)
-    if (p.trigger && !p.fresh) stays.push_back({key, p.a, p.b});
-  for (const Stay& s : stays) {
-    Deliver(s.a, s.b, Callback::TriggerStay, &s.key);
-    Deliver(s.b, s.a, Callback::TriggerStay, &s.key);
+    if (p.trigger && !p.fresh && (Listens(p.a.get(), Component::ContactCall::TriggerStay) ||
+                                  Listens(p.b.get(), Component::ContactCall::TriggerStay))) {
+      anyListens = true;
+      break;
+    }
+  if (anyListens) {
+    // Deliver looks the pair up again: one that a callback ended gets nothing more.
+    KeptList<Stay>::Lease lease(stays_);
+    std::vector<Stay>& stays = *lease;
+    for (auto& [key, p] : pairs_)
+      if (p.trigger && !p.fresh) stays.push_back({key, p.a, p.b});
+    for (const Stay& s : stays) {
+      Deliver(s.a, s.b, Callback::TriggerStay, &s.key);
+      Deliver(s.b, s.a, Callback::TriggerStay, &s.key);
+    }
   }
   for (auto& [key, p] : pairs_) p.fresh = false;
 }
@@ -685,11 +708,18 @@ void PhysicsWorld::Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& o
     seen = pairsEnded_;
     return pairs_.count(*key) > 0;
   };
-  if (!self.get() || !other.get() || (key && !pairs_.count(*key))) return;
+  if (!self.get() || !other.get()) return;
   // The collider's object, then the object of the rigidbody it rides on when that is another one.
   GameObject* own = &self->gameObject();
   Ref<Rigidbody2D> body;
   if (self->attached_ && &self->attached_->gameObject() != own) body = Ref<Rigidbody2D>(self->attached_);
+  const Component::ContactCall call = kind == Callback::TriggerEnter  ? Component::ContactCall::TriggerEnter
+                                      : kind == Callback::TriggerStay ? Component::ContactCall::TriggerStay
+                                      : kind == Callback::TriggerExit ? Component::ContactCall::TriggerExit
+                                                                      : Component::ContactCall::CollisionEnter;
+  // Only callbacks can change anything: with none to call there is nothing to look up.
+  if (!Listens(self.get(), call)) return;
+  if (key && !pairs_.count(*key)) return;
   for (int target = 0; target < 2; ++target) {
     GameObject* obj = own;
     if (target == 1) {
@@ -700,7 +730,7 @@ void PhysicsWorld::Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& o
     for (size_t i = 0; i < obj->components().size(); ++i) {
       if (obj->destroyed() || !obj->activeInHierarchy()) break;
       Component* comp = obj->components()[i].get();
-      if (comp->destroyed() || !comp->hasContactCalls()) continue;
+      if (comp->destroyed() || !comp->hasContactCall(call)) continue;
       Collider2D& o = *other.get();
       switch (kind) {
         case Callback::TriggerEnter: comp->OnTriggerEnter2D(o); break;

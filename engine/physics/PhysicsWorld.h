@@ -127,6 +127,9 @@ private:
   void FlushOutOfStep(bool notify);
   void ProcessEvents(std::vector<ContactEvent>& events, bool deliver);
   void DeliverStays();
+  // Whether a component of the collider's object, or of the object of the body it rides on, has
+  // that callback of its own.
+  static bool Listens(const Collider2D* c, Component::ContactCall call);
   void Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& other, Callback kind, const PairKey* key);
   void Release();
   bool Accepts(const Collider2D* c, int layerMask, bool hitTriggers) const;
