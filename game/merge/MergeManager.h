@@ -242,7 +242,9 @@ public:
   void ClaimRewardWin(bool x2);
   void ClaimRewardLose(bool x2);
   std::vector<CurrencyManager::CurrencyNeeded> BuildReward(const std::vector<CurrencyManager::CurrencyNeeded>& list) const;
-  bool CanUseMergeBase(Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight, const CanTargetFn& canTarget) const;
+  // basePos, when given, gets where a usable base stands.
+  bool CanUseMergeBase(Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight, const CanTargetFn& canTarget,
+                       engine::Vec2* basePos = nullptr) const;
   Hp* FindNearMergeTarget(Characater* soldier, Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight,
                           const CanTargetFn& canTarget) const;
 
