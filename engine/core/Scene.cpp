@@ -70,7 +70,6 @@ void Scene::Register(Component* c) {
   if (!c->frameCalls_.type || *c->frameCalls_.type != typeid(*c)) c->frameCalls_ = Component::FrameCalls{};
   // Not started yet, so in no pass: the lists need no change.
   c->serial_ = nextSerial_++;
-  ++membership_;
   components_.push_back(c);
   serials_.push_back(c->serial_);
   pendingStart_.push_back(c);
@@ -108,15 +107,21 @@ const std::vector<Scene::Typed>& Scene::OfType(const std::type_info& type, void*
   for (TypeList& l : typeLists_)
     if (l.type == &type) list = &l;
   if (!list) {
-    typeLists_.push_back({&type, ~std::uint64_t{0}, {}});
+    typeLists_.push_back({&type, ~std::uint64_t{0}, 0, {}});
     list = &typeLists_.back();
   }
-  if (list->listedAt != membership_) {
+  if (list->removalsAt != removals_) {
     list->all.clear();
-    for (Component* c : components_)
-      if (c && !c->destroyed_)
+    list->listedUpTo = 0;
+    list->removalsAt = removals_;
+  }
+  if (list->listedUpTo != nextSerial_) {
+    // components_ is in serial order, so the ones made since are its tail.
+    const auto from = std::lower_bound(serials_.begin(), serials_.end(), list->listedUpTo) - serials_.begin();
+    for (size_t i = static_cast<size_t>(from); i < components_.size(); ++i)
+      if (Component* c = components_[i]; c && !c->destroyed_)
         if (void* t = as(c)) list->all.push_back({c, t});
-    list->listedAt = membership_;
+    list->listedUpTo = nextSerial_;
   }
   return list->all;
 }
@@ -369,6 +374,28 @@ void Scene::Forget(Component* c) {
     if (f.found == c) f = {f.type, nullptr, 0};
 }
 
+void Scene::ForgetGone() {
+  // Only the objects of the flush under way are gone and not yet freed.
+  auto gone = [](const Component* c) { return c->object_->gone_; };
+  liveDirty_.erase(std::remove_if(liveDirty_.begin(), liveDirty_.end(),
+                                  [&](Component* c) {
+                                    if (!gone(c)) return false;
+                                    c->liveDirty_ = false;
+                                    return true;
+                                  }),
+                   liveDirty_.end());
+  for (auto& list : live_)
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](Component* c) {
+                                if (!gone(c)) return false;
+                                c->liveListed_ = false;
+                                return true;
+                              }),
+               list.end());
+  for (Found& f : found_)
+    if (f.found && gone(f.found)) f = {f.type, nullptr, 0};
+}
+
 template <class F>
 void Scene::ForEachLive(Pass pass, F&& f) {
   // Every component in the scene at the start of the pass that is live when its turn comes (and
@@ -601,7 +628,7 @@ void Scene::FlushDestroys() {
       StopCoroutines(c);
       CallDisable(c);
       c->destroyed_ = true;
-      ++membership_;
+      ++removals_;
       c->object_->ComponentsChanged();
       LiveChanged(c);
       c->OnDestroy();
@@ -637,7 +664,7 @@ void Scene::FlushDestroys() {
         StopCoroutines(c.get());
         if (!c->destroyed_) {
           c->destroyed_ = true;
-          ++membership_;
+          ++removals_;
           o->ComponentsChanged();
           LiveChanged(c.get());
           c->OnDestroy();
@@ -650,11 +677,11 @@ void Scene::FlushDestroys() {
         auto& sib = o->transform.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &o->transform), sib.end());
       }
-      for (auto& c : o->components_) {
-        components_[IndexOf(c.get())] = nullptr;
-        Forget(c.get());
-      }
+      for (auto& c : o->components_) components_[IndexOf(c.get())] = nullptr;
     }
+    // One sweep over the kept lists for the whole subtree: forgetting components one by one
+    // costs a pass over each list per component, which made closing a full scene quadratic.
+    ForgetGone();
     if (!all.empty()) {
       pendingStart_.erase(
           std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),

@@ -119,6 +119,7 @@ private:
   void UpdateLiveLists();
   // A component about to be freed leaves every list and cache that points at it.
   void Forget(Component* c);
+  void ForgetGone();  // Forget for every component of the objects being destroyed
   size_t IndexOf(const Component* c) const;  // in components_, by its serial
   // A waiting component may have become startable (added, enabled, or its object activated).
   void StartableChanged() { ++startableVersion_; }
@@ -164,11 +165,15 @@ private:
   };
   struct TypeList {
     const std::type_info* type;
-    std::uint64_t listedAt;
+    std::uint64_t removalsAt;  // removals_ when listed
+    std::uint64_t listedUpTo;  // serials below this were looked at
     std::vector<Typed> all;
   };
   mutable std::vector<TypeList> typeLists_;
-  std::uint64_t membership_ = 0;  // bumped when a component is made or destroyed
+  // Bumped when a component is destroyed: a list made before must be made again. Components
+  // made since a list was made are only looked at and added (a battle's effect pools grow
+  // while its frames ask for every sprite).
+  std::uint64_t removals_ = 0;
   const std::vector<Typed>& OfType(const std::type_info& type, void* (*as)(Component*)) const;
   // FlushDestroys' working lists, kept between frames.
   std::vector<Component*> startBatch_;  // RunStarts' working list

@@ -146,6 +146,40 @@ TEST(FindTest, FindObjectsOfTypeIncludesInactiveOnlyWhenAsked) {
   EXPECT_EQ(scene.Find("a"), a);
 }
 
+// The per-type list is kept between calls: it must follow every change made after it was listed,
+// in creation order, and never hand back a destroyed component.
+TEST(FindTest, FindObjectsOfTypeFollowsComponentsMadeAndDestroyedAfterItWasListed) {
+  Scene scene;
+  auto ids = [&] {
+    std::vector<std::string> out;
+    for (auto* p : scene.FindObjectsOfType<Probe>(true)) out.push_back(p->id);
+    return out;
+  };
+  auto make = [&](const char* id) {
+    auto* o = scene.CreateObject(id);
+    o->AddComponent<Probe>()->id = id;
+    return o;
+  };
+  auto* a = make("a");
+  EXPECT_EQ(ids(), std::vector<std::string>({"a"}));
+  auto* b = make("b");
+  make("c");
+  EXPECT_EQ(ids(), std::vector<std::string>({"a", "b", "c"}));
+  scene.DestroyImmediate(b);
+  EXPECT_EQ(ids(), std::vector<std::string>({"a", "c"}));
+  make("d");
+  scene.Destroy(a->GetComponent<Probe>());
+  scene.Frame(0.02f);  // destroys at the end of the frame
+  EXPECT_EQ(ids(), std::vector<std::string>({"c", "d"}));
+  // Another component on an object already listed is found too, after the older ones.
+  a->AddComponent<Probe>()->id = "a2";
+  EXPECT_EQ(ids(), std::vector<std::string>({"c", "d", "a2"}));
+  scene.LoadScene(nullptr);
+  EXPECT_TRUE(ids().empty());
+  make("e");
+  EXPECT_EQ(ids(), std::vector<std::string>({"e"}));
+}
+
 class Holder : public Cloneable<Holder> {
 public:
   Transform* target = nullptr;
