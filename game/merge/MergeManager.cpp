@@ -164,6 +164,8 @@ float MergeManager::SoldierType::GridTravel() const {
   if (gridDirty_ || !scene || gridAt_ != scene->time.fixedTime || gridFrame_ != scene->time.frameCount) return -1;
   // Inside the step the physics has not run since the grid was made.
   if (scene->time.inFixedStep) return 0;
+  // Off the battle a unit may be dragged by hand any way in the frame's update.
+  if (!GameState::playing) return -1;
   // The world is released only at the end of a frame; one made since the grid has no history.
   const engine::PhysicsWorld* world = engine::PhysicsWorld::Find(*scene);
   if (world != gridWorld_) return -1;

@@ -101,11 +101,11 @@ public:
     // keeps them with a margin and they are tested where they are now.
     //
     // An area search (a shell's explosion) comes after the step's physics, in the frame's update:
-    // the grid is then used only when it was made in this frame's last step and nobody was born
-    // or died since, so the aircraft have moved at most the rest of one step (their margin), and
-    // ground units only by the physics, which reports how far it carried any body since the
-    // grid was made (gridTravel_). Every unit in reach of that widened window is tested by the
-    // plain rule where it stands now. Otherwise the plain pass answers.
+    // the grid is then used only in a battle, when it was made in this frame's last step and
+    // nobody was born or died since. So the aircraft have moved at most the rest of one step
+    // (their margin), and ground units only by the physics, which reports how far it carried
+    // any body since the grid was made (gridTravel_). Every unit in reach of the window widened
+    // by both is tested by the plain rule where it stands now. Otherwise the plain pass answers.
     static constexpr size_t kGridFrom = 12;  // fewer units: a plain pass is cheaper
     std::vector<UnitGrid::Entry> gridEntries_;
     UnitGrid grid_;

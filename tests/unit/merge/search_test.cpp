@@ -1,6 +1,7 @@
 // Target searches the units and guns use: nearest unit of a side, windows, and the base rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -319,5 +320,31 @@ TEST_F(SearchTest, AreaSearchesOfGroundUnitsAnswerAsThePlainRuleAfterThePhysicsM
   ProbeAreaSearches(*this, false);
 }
 TEST_F(SearchTest, AreaSearchesAnswerAsThePlainRuleWhileAnAircraftMoves) { ProbeAreaSearches(*this, true); }
+
+}  // namespace
+
+namespace {
+
+TEST_F(SearchTest, AreaSearchOffTheBattleFindsAUnitDraggedFarSinceTheStep) {
+  std::mt19937 rnd(4);
+  std::uniform_real_distribution<float> x(0.6f, 4.f), y(-3.f, 3.f);
+  for (int i = 0; i < 30; ++i) Enemy({x(rnd), y(rnd)});
+  auto* p = a.scene().CreateObject("AreaProber")->AddComponent<AreaProber>();
+  int checked = 0;
+  p->inStep = [&] { m().enemy.FindNear({0, 0}, 1.f, TargetSearch::Unlimited(), true); };
+  p->afterStep = [&] {
+    // On the board a finger may carry a unit anywhere between the step and a search.
+    Characater* dragged = m().enemy.characaters[5];
+    const engine::Vec2 at = dragged->transform().position().xy();
+    const engine::Vec2 to{at.x > 2 ? at.x - 3.f : at.x + 3.f, -at.y};
+    dragged->transform().SetPosition({to.x, to.y, 0});
+    const auto& got = m().FindTargets(true, to, 0.3f);
+    EXPECT_NE(std::find(got.begin(), got.end(), dragged), got.end());
+    EXPECT_EQ(got, ReferenceWithin(m().enemy.characaters, to, 0.3f));
+    ++checked;
+  };
+  a.Frames(6);
+  EXPECT_GT(checked, 0);
+}
 
 }  // namespace
