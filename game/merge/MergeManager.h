@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "game/base/GameState.h"
 #include "game/base/StateBase.h"
 #include "game/base/tools/ObjectPool.h"
@@ -24,6 +23,9 @@
 #include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 
+namespace engine {
+class PhysicsWorld;
+}  // namespace engine
 class Hp;
 class Characater;
 class ItemMerge;
