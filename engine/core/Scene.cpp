@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -24,8 +25,14 @@ std::shared_ptr<bool> StartChild(Coroutine child) {
 }
 }  // namespace detail
 
+void Scene::StructureChanged() {
+  static std::atomic<std::uint64_t> changes{0};
+  structure_ = ++changes;
+}
+
 Scene::Scene(std::uint64_t seed) : random(seed) {
   if (!g_current) g_current = this;
+  StructureChanged();
   // The destroy lists trade buffers every flush; room for a dying unit with its shells from the
   // start, so a battle's deaths do not grow them one by one.
   constexpr size_t kDestroys = 256;
@@ -226,6 +233,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bo
     } else {
       root->transform.parent_ = parent;
       parent->children_.push_back(&root->transform);
+      StructureChanged();
     }
   }
   // Parents come before their children in the list, so each sees its parent's flag settled.
@@ -629,6 +637,7 @@ void Scene::FlushDestroys() {
       CallDisable(c);
       c->destroyed_ = true;
       ++removals_;
+      StructureChanged();
       c->object_->ComponentsChanged();
       LiveChanged(c);
       c->OnDestroy();
@@ -665,6 +674,7 @@ void Scene::FlushDestroys() {
         if (!c->destroyed_) {
           c->destroyed_ = true;
           ++removals_;
+          StructureChanged();
           o->ComponentsChanged();
           LiveChanged(c.get());
           c->OnDestroy();

@@ -57,6 +57,14 @@ public:
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // How many components of type T the kept list holds (destroyed ones until their flush).
+  template <class T>
+  size_t CountOfType() const {
+    return OfType(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); }).size();
+  }
+  // A new value, never used before by any scene, after any object changed parent or any
+  // component was destroyed: what was worked out from the hierarchy may be kept while it stays.
+  std::uint64_t structureVersion() const { return structure_; }
   // The same walk without the list: f(T*) for each, in creation order. f must not make or
   // destroy components.
   template <class T, class F>
@@ -174,6 +182,8 @@ private:
   // made since a list was made are only looked at and added (a battle's effect pools grow
   // while its frames ask for every sprite).
   std::uint64_t removals_ = 0;
+  std::uint64_t structure_ = 0;
+  void StructureChanged();
   const std::vector<Typed>& OfType(const std::type_info& type, void* (*as)(Component*)) const;
   // FlushDestroys' working lists, kept between frames.
   std::vector<Component*> startBatch_;  // RunStarts' working list

@@ -83,16 +83,48 @@ void RenderSystem::CollectSprites(Scene& scene, DrawList& list) {
     }
     return g->sortId_;
   };
-  scene.ForEachObjectOfType<SpriteRenderer>([&](SpriteRenderer* r) {
-    Entry e;
-    if (!r->BuildCommand(e.command)) return;
-    chain->clear();
+  // A sprite's chain of groups changes only when an object changes parent or a group is made or
+  // destroyed; until then each sprite keeps the one it worked out.
+  static const Scene* chainScene = nullptr;
+  static std::uint64_t chainStructure = 0, chainGeneration = 0;
+  static size_t chainGroups = 0;
+  const size_t groups = scene.CountOfType<SortingGroup>();
+  if (&scene != chainScene || scene.structureVersion() != chainStructure || groups != chainGroups) {
+    chainScene = &scene;
+    chainStructure = scene.structureVersion();
+    chainGroups = groups;
+    ++chainGeneration;
+  }
+  auto walk = [](SpriteRenderer* r, auto&& take) {
     for (Transform* t = &r->transform(); t; t = t->parent()) {
       GameObject& o = t->gameObject();
       if (!o.GetComponent<SortingGroup>()) continue;  // most objects have none: asked once, kept
       for (auto& c : o.components())
-        if (auto* g = c->destroyed() ? nullptr : dynamic_cast<SortingGroup*>(c.get()); g && g->enabled())
-          chain->push_back(g);
+        if (auto* g = c->destroyed() ? nullptr : dynamic_cast<SortingGroup*>(c.get())) take(g);
+    }
+  };
+  scene.ForEachObjectOfType<SpriteRenderer>([&](SpriteRenderer* r) {
+    Entry e;
+    if (!r->BuildCommand(e.command)) return;
+    chain->clear();
+    SpriteRenderer::GroupChain& kept = r->chain_;
+    if (kept.generation != chainGeneration) {
+      kept.generation = chainGeneration;
+      kept.count = 0;
+      walk(r, [&](SortingGroup* g) {
+        if (kept.count >= 0 && kept.count < SpriteRenderer::GroupChain::kKept)
+          kept.groups[kept.count++] = g;
+        else
+          kept.count = -1;
+      });
+    }
+    if (kept.count >= 0) {
+      for (int i = 0; i < kept.count; ++i)
+        if (kept.groups[i]->enabled()) chain->push_back(kept.groups[i]);
+    } else {
+      walk(r, [&](SortingGroup* g) {
+        if (g->enabled()) chain->push_back(g);
+      });
     }
     e.from = static_cast<std::uint32_t>(levels->size());
     for (auto it = chain->rbegin(); it != chain->rend(); ++it)

@@ -43,8 +43,22 @@ public:
   bool BuildCommand(DrawCommand& out) const;
 
 private:
+  friend class RenderSystem;
   std::map<std::string, float> floats_;
   std::map<std::string, Color> colors_;
+  // The sorting groups above this sprite (itself included), nearest first, as the frame's sort
+  // last worked them out; kept while the hierarchy and the groups stay as they were. A copy
+  // (an instantiated unit) starts without one: its groups are its own.
+  struct GroupChain {
+    static constexpr int kKept = 4;
+    std::uint64_t generation = 0;  // 0: not worked out
+    int count = 0;                 // -1: more than kKept, walked every frame
+    class SortingGroup* groups[kKept] = {};
+    GroupChain() = default;
+    GroupChain(const GroupChain&) {}
+    GroupChain& operator=(const GroupChain&) { return *this; }
+  };
+  GroupChain chain_;
 };
 
 // Children's sprites sort as one block at the group's layer and order; inside the block they

@@ -95,6 +95,45 @@ TEST_F(SortingTest, NestedGroupsSortInsideTheirParent) {
   EXPECT_EQ(DrawOrder(), (Order{"ground", "hull", "barrel", "flag", "sky"}));
 }
 
+// Each sprite keeps the chain of groups it worked out; every change to the hierarchy or the groups
+// between two frames must show in the next frame's order.
+TEST_F(SortingTest, KeptGroupChainsFollowChangesBetweenFrames) {
+  GameObject* unit = AddGroup("unit", 0, 10);
+  AddSprite("body", 0, 0, &unit->transform);
+  SpriteRenderer* loose = AddSprite("loose", 0, 5);
+  AddSprite("ground", 0, 1);
+  EXPECT_EQ(DrawOrder(), (Order{"ground", "loose", "body"}));
+  // Moved into the unit: sorts inside its block.
+  loose->transform().SetParent(&unit->transform);
+  EXPECT_EQ(DrawOrder(), (Order{"ground", "body", "loose"}));
+  // The group switched off: its sprites sort by their own orders again.
+  unit->GetComponent<SortingGroup>()->SetEnabled(false);
+  EXPECT_EQ(DrawOrder(), (Order{"body", "ground", "loose"}));
+  unit->GetComponent<SortingGroup>()->SetEnabled(true);
+  EXPECT_EQ(DrawOrder(), (Order{"ground", "body", "loose"}));
+  // A group added above the ground takes it to the front.
+  auto* lift = scene.Find("ground")->AddComponent<SortingGroup>();
+  lift->sortingOrder = 50;
+  EXPECT_EQ(DrawOrder(), (Order{"body", "loose", "ground"}));
+  // The unit's group destroyed: its sprites are loose.
+  scene.Destroy(unit->GetComponent<SortingGroup>());
+  scene.Frame(0.02f);
+  EXPECT_EQ(DrawOrder(), (Order{"body", "loose", "ground"}));
+  lift->sortingOrder = 3;
+  EXPECT_EQ(DrawOrder(), (Order{"body", "ground", "loose"}));
+}
+
+TEST_F(SortingTest, AnInstantiatedUnitSortsByItsOwnGroup) {
+  GameObject* unit = AddGroup("unit", 0, 10);
+  AddSprite("body", 0, 0, &unit->transform);
+  AddSprite("middle", 0, 7);
+  EXPECT_EQ(DrawOrder(), (Order{"middle", "body"}));
+  GameObject* copy = scene.Instantiate(*unit);
+  copy->GetComponent<SortingGroup>()->sortingOrder = 1;
+  // The copy's body has the same fake texture as the original's, so the names repeat.
+  EXPECT_EQ(DrawOrder(), (Order{"body", "middle", "body"}));
+}
+
 TEST_F(SortingTest, InactiveOrDisabledOrEmptySpritesAreSkipped) {
   AddSprite("shown", 0, 0);
   AddSprite("disabled", 0, 0)->SetEnabled(false);
