@@ -115,6 +115,10 @@ public:
   std::shared_ptr<const bool> lifeToken() const { return life_; }
   // Whether the component's type has contact callbacks of its own (the others do nothing).
   bool hasContactCalls() const { return frameCalls_.contacts; }
+  // The same for one kind of them: a battle's trigger pairs stay touching step after step, and
+  // nothing in them listens to the stays.
+  enum class ContactCall : std::uint8_t { TriggerEnter = 1, TriggerStay = 2, TriggerExit = 4, CollisionEnter = 8 };
+  bool hasContactCall(ContactCall kind) const { return (frameCalls_.contactCalls & static_cast<std::uint8_t>(kind)) != 0; }
 
 protected:
   // Which of the frame's update calls (and contact callbacks) the component's type has of its own:
@@ -123,6 +127,7 @@ protected:
   struct FrameCalls {
     const std::type_info* type = nullptr;
     bool fixedUpdate = true, update = true, lateUpdate = true, contacts = true;
+    std::uint8_t contactCalls = 0xF;  // ContactCall bits
   };
   void DeclareFrameCalls(const FrameCalls& calls) { frameCalls_ = calls; }
 
@@ -209,8 +214,13 @@ private:
     calls.fixedUpdate = OwnFixedUpdate<Derived>(0);
     calls.update = OwnUpdate<Derived>(0);
     calls.lateUpdate = OwnLateUpdate<Derived>(0);
-    calls.contacts = OwnTriggerEnter<Derived>(0) || OwnTriggerStay<Derived>(0) || OwnTriggerExit<Derived>(0) ||
-                     OwnCollisionEnter<Derived>(0);
+    using Call = Component::ContactCall;
+    calls.contactCalls = static_cast<std::uint8_t>(
+        (OwnTriggerEnter<Derived>(0) ? static_cast<std::uint8_t>(Call::TriggerEnter) : 0) |
+        (OwnTriggerStay<Derived>(0) ? static_cast<std::uint8_t>(Call::TriggerStay) : 0) |
+        (OwnTriggerExit<Derived>(0) ? static_cast<std::uint8_t>(Call::TriggerExit) : 0) |
+        (OwnCollisionEnter<Derived>(0) ? static_cast<std::uint8_t>(Call::CollisionEnter) : 0));
+    calls.contacts = calls.contactCalls != 0;
     return calls;
   }
   bool frameCallsDeclared_ = (this->DeclareFrameCalls(OwnFrameCalls()), true);

@@ -498,6 +498,7 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
   KeptList<BeforeStep>::Lease lease(before_);
   std::vector<BeforeStep>& before = *lease;
   before.resize(rigidbodies_.size());
+  float farthestSq = 0;  // of the step's moves, squared
   for (size_t i = 0; i < rigidbodies_.size(); ++i) {
     Rigidbody2D* rb = rigidbodies_[i];
     if (!rb->body_) continue;
@@ -508,6 +509,7 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
       const float way = (rb->moveTarget_ - V(body->GetPosition())).Length();
       // Box2D clamps a step to 2 units; a longer move is a placement.
       if (body->GetType() == b2_staticBody || !body->IsEnabled() || dt <= 0 || way > kMaxStepTravel) {
+        farthestSq = std::max(farthestSq, way * way);
         body->SetTransform(B(rb->moveTarget_), body->GetAngle());
         Disturb(body);
         Transform& t = rb->transform();
@@ -543,6 +545,10 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
     const bool movedPos = p.x != before[i].position.x || p.y != before[i].position.y;
     const bool turned = a != before[i].angle;
     if (!movedPos && !turned) continue;  // resting bodies leave their transforms untouched
+    if (movedPos) {
+      const float dx = p.x - before[i].position.x, dy = p.y - before[i].position.y;
+      farthestSq = std::max(farthestSq, dx * dx + dy * dy);
+    }
     rb->movedLastStep_ = true;
     Transform& t = rb->transform();
     if (movedPos) t.SetPosition({p.x, p.y, t.position().z});
@@ -550,6 +556,8 @@ void PhysicsWorld::FixedStep(Scene&, float dt) {
     rb->syncedPos_ = t.position().xy();
     rb->syncedAngle_ = t.rotation();
   }
+
+  travelled_ += std::sqrt(static_cast<double>(farthestSq));
 
   // The step's events trade buffers with the list Box2D fills.
   // Box2D adds to the step's list only inside Step, so it is read in place and kept.
@@ -652,15 +660,38 @@ void PhysicsWorld::ProcessEvents(std::vector<ContactEvent>& events, bool deliver
   }
 }
 
+bool PhysicsWorld::Listens(const Collider2D* c, Component::ContactCall call) {
+  if (!c) return false;
+  auto on = [&](const GameObject& o) {
+    for (const auto& comp : o.components())
+      if (!comp->destroyed() && comp->hasContactCall(call)) return true;
+    return false;
+  };
+  const GameObject& own = c->gameObject();
+  if (on(own)) return true;
+  return c->attached_ && &c->attached_->gameObject() != &own && on(c->attached_->gameObject());
+}
+
 void PhysicsWorld::DeliverStays() {
-  // Deliver looks the pair up again: one that a callback ended gets nothing more.
-  KeptList<Stay>::Lease lease(stays_);
-  std::vector<Stay>& stays = *lease;
+  // Only a stay callback could make another pair's object listen: when no object of any pair
+  // listens to stays, none runs.
+  bool anyListens = false;
   for (auto& [key, p] : pairs_)
-    if (p.trigger && !p.fresh) stays.push_back({key, p.a, p.b});
-  for (const Stay& s : stays) {
-    Deliver(s.a, s.b, Callback::TriggerStay, &s.key);
-    Deliver(s.b, s.a, Callback::TriggerStay, &s.key);
+    if (p.trigger && !p.fresh && (Listens(p.a.get(), Component::ContactCall::TriggerStay) ||
+                                  Listens(p.b.get(), Component::ContactCall::TriggerStay))) {
+      anyListens = true;
+      break;
+    }
+  if (anyListens) {
+    // Deliver looks the pair up again: one that a callback ended gets nothing more.
+    KeptList<Stay>::Lease lease(stays_);
+    std::vector<Stay>& stays = *lease;
+    for (auto& [key, p] : pairs_)
+      if (p.trigger && !p.fresh) stays.push_back({key, p.a, p.b});
+    for (const Stay& s : stays) {
+      Deliver(s.a, s.b, Callback::TriggerStay, &s.key);
+      Deliver(s.b, s.a, Callback::TriggerStay, &s.key);
+    }
   }
   for (auto& [key, p] : pairs_) p.fresh = false;
 }
@@ -677,11 +708,18 @@ void PhysicsWorld::Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& o
     seen = pairsEnded_;
     return pairs_.count(*key) > 0;
   };
-  if (!self.get() || !other.get() || (key && !pairs_.count(*key))) return;
+  if (!self.get() || !other.get()) return;
   // The collider's object, then the object of the rigidbody it rides on when that is another one.
   GameObject* own = &self->gameObject();
   Ref<Rigidbody2D> body;
   if (self->attached_ && &self->attached_->gameObject() != own) body = Ref<Rigidbody2D>(self->attached_);
+  const Component::ContactCall call = kind == Callback::TriggerEnter  ? Component::ContactCall::TriggerEnter
+                                      : kind == Callback::TriggerStay ? Component::ContactCall::TriggerStay
+                                      : kind == Callback::TriggerExit ? Component::ContactCall::TriggerExit
+                                                                      : Component::ContactCall::CollisionEnter;
+  // Only callbacks can change anything: with none to call there is nothing to look up.
+  if (!Listens(self.get(), call)) return;
+  if (key && !pairs_.count(*key)) return;
   for (int target = 0; target < 2; ++target) {
     GameObject* obj = own;
     if (target == 1) {
@@ -692,7 +730,7 @@ void PhysicsWorld::Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& o
     for (size_t i = 0; i < obj->components().size(); ++i) {
       if (obj->destroyed() || !obj->activeInHierarchy()) break;
       Component* comp = obj->components()[i].get();
-      if (comp->destroyed() || !comp->hasContactCalls()) continue;
+      if (comp->destroyed() || !comp->hasContactCall(call)) continue;
       Collider2D& o = *other.get();
       switch (kind) {
         case Callback::TriggerEnter: comp->OnTriggerEnter2D(o); break;

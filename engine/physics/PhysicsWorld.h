@@ -73,6 +73,10 @@ public:
   size_t colliderCount() const { return colliders_.size(); }
   size_t rigidbodyCount() const { return rigidbodies_.size(); }
   size_t contactCount() const { return pairs_.size(); }
+  // The farthest any body was carried in each step (a placement by MovePosition included), summed
+  // over every step of this world so far: whoever notes it at some moment knows that no body has
+  // since moved through the physics by more than the growth from there.
+  double travelled() const { return travelled_; }
   Scene& scene() const { return scene_; }
 
 private:
@@ -123,6 +127,9 @@ private:
   void FlushOutOfStep(bool notify);
   void ProcessEvents(std::vector<ContactEvent>& events, bool deliver);
   void DeliverStays();
+  // Whether a component of the collider's object, or of the object of the body it rides on, has
+  // that callback of its own.
+  static bool Listens(const Collider2D* c, Component::ContactCall call);
   void Deliver(const Ref<Collider2D>& self, const Ref<Collider2D>& other, Callback kind, const PairKey* key);
   void Release();
   bool Accepts(const Collider2D* c, int layerMask, bool hitTriggers) const;
@@ -160,6 +167,7 @@ private:
   KeptList<Ref<Rigidbody2D>> freshBodyBatch_;
   KeptList<Collider2D*> riders_;
   float lastDt_ = 0.02f;
+  double travelled_ = 0;
   int staticDisturbed_ = 2;  // steps every body stays awake after a static collider was placed, made or changed
 };
 

@@ -168,6 +168,7 @@ void Gun::AimForward() {
 }
 
 void Gun::AimAtTarget() {
+  if (!rotion || !root) return;  // nothing turns: the aim point is not needed
   if (Hp* t = target.get())
     AimAt(GetTargetPoint(t));
   else

@@ -42,6 +42,14 @@ public:
   int FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwardRight, PointOf&& pointOf, Accept&& accept,
                float& best) const;
 
+  // Indices (in the side's list, ascending: the plain pass's order) of the units for which
+  // within(index) holds, asked only of those that stood within `reach` of pos along x and along y
+  // when the grid was made, widened by `travel` (how far any unit may have gone since) and by the
+  // margin of units that are not still. within must hold only inside that reach: it is the plain
+  // rule itself, tested where each unit stands now. out is cleared first; it keeps its buffer.
+  template <class Within>
+  void FindWithin(engine::Vec2 pos, float reach, float travel, Within&& within, std::vector<int>& out) const;
+
 private:
   struct Cell {
     int begin = 0, end = 0;  // in entries_
@@ -140,4 +148,34 @@ int UnitGrid::FindNear(engine::Vec2 pos, float rangeX, RangeY rangeY, bool forwa
     }
   }
   return found;
+}
+
+template <class Within>
+void UnitGrid::FindWithin(engine::Vec2 pos, float reach, float travel, Within&& within, std::vector<int>& out) const {
+  out.clear();
+  if (entries_.empty()) return;
+  const float slack = std::max(0.f, travel) + (allStill_ ? 0.f : kMoverMargin);
+  const float r = std::fabs(reach) + slack;
+  const float fuzz = 1e-4f * (1.f + std::fabs(pos.x) + std::fabs(pos.y) + r);
+  const float lo = pos.x - r - fuzz, hi = pos.x + r + fuzz;
+  const float ylo = pos.y - r - fuzz, yhi = pos.y + r + fuzz;
+  // A point's column and row only grow with its x and y, so the window's ends give the cells.
+  const auto column = [&](float x) { return std::clamp(static_cast<int>((x - minX_) / cellW_), 0, nx_ - 1); };
+  const auto row = [&](float y) { return std::clamp(static_cast<int>((y - minY_) / cellH_), 0, ny_ - 1); };
+  const int cx0 = column(lo), cx1 = column(hi), cy0 = row(ylo), cy1 = row(yhi);
+  for (int cx = cx0; cx <= cx1; ++cx) {
+    const Column& c = columns_[static_cast<size_t>(cx)];
+    if (!c.any || c.maxX < lo || c.minX > hi) continue;
+    for (int cy = cy0; cy <= cy1; ++cy) {
+      const Cell& cell = cells_[static_cast<size_t>(cx * ny_ + cy)];
+      if (cell.begin == cell.end || cell.maxY < ylo || cell.minY > yhi) continue;
+      for (int k = cell.begin; k < cell.end; ++k) {
+        const Entry& e = entries_[static_cast<size_t>(k)];
+        if (e.x < lo || e.x > hi || e.y < ylo || e.y > yhi) continue;
+        if (within(e.index)) out.push_back(e.index);
+      }
+    }
+  }
+  // Cells hand out their units in grid order; damage is dealt in list order.
+  std::sort(out.begin(), out.end());
 }

@@ -18,18 +18,21 @@
 // ===================== searches =====================
 
 bool MergeManager::CanUseMergeBase(Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight,
-                                   const CanTargetFn& canTarget) const {
+                                   const CanTargetFn& canTarget, engine::Vec2* basePos) const {
   if (!base || base->nowHp <= BigDouble(0) || !base->gameObject().activeInHierarchy()) return false;
   if (canTarget && !canTarget(base)) return false;
+  const engine::Vec2 at = base->transform().position().xy();
+  if (basePos) *basePos = at;
   if (rangeX == TargetSearch::kInfinity) return true;
-  return TargetSearch::InRangeX(pos, base->transform().position().xy(), rangeX, forwardRight);
+  return TargetSearch::InRangeX(pos, at, rangeX, forwardRight);
 }
 
 Hp* MergeManager::FindNearMergeTarget(Characater* soldier, Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight,
                                       const CanTargetFn& canTarget) const {
-  if (!CanUseMergeBase(base, pos, rangeX, forwardRight, canTarget)) return soldier;
+  engine::Vec2 basePos;
+  if (!CanUseMergeBase(base, pos, rangeX, forwardRight, canTarget, &basePos)) return soldier;
   if (!soldier) return base;
-  const float baseDistance = std::fabs(base->transform().position().x - pos.x);
+  const float baseDistance = std::fabs(basePos.x - pos.x);
   const engine::Vec2 p = (soldier->isEnemy ? enemy : friend_).PositionOf(soldier);
   return baseDistance < engine::Vec2::Distance(pos, p) ? base : static_cast<Hp*>(soldier);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "game/base/GameState.h"
 #include "game/base/PerGame.h"
@@ -123,6 +124,8 @@ void MergeManager::SoldierType::BuildGrid() {
     gridEntries_[i] = {p.x, p.y, static_cast<int>(i), GameState::playing && c->model == Characater::Model::Ground};
   }
   grid_.Build(gridEntries_);
+  gridWorld_ = engine::PhysicsWorld::Find(*scene);
+  gridTravel_ = gridWorld_ ? gridWorld_->travelled() : 0;
   gridAt_ = scene->time.fixedTime;
   gridFrame_ = scene->time.frameCount;
   gridDirty_ = false;
@@ -132,7 +135,8 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
                                                 const CanTargetFn& canTarget) {
   int index = -1;
   float best = TargetSearchCache::kStartDistance;
-  if (UseGrid(rangeX)) {
+  lastFromGrid_ = UseGrid(rangeX);
+  if (lastFromGrid_) {
     index = grid_.FindNear(
         pos, rangeX, rangeY, forwardRight, [this](int i) { return PositionOf(characaters[static_cast<size_t>(i)]); },
         [&](int i) { return !canTarget || canTarget(characaters[static_cast<size_t>(i)]); }, best);
@@ -157,10 +161,38 @@ Characater* MergeManager::SoldierType::FindNear(engine::Vec2 pos, float rangeX, 
   return index < 0 ? nullptr : characaters[static_cast<size_t>(index)];
 }
 
+float MergeManager::SoldierType::GridTravel() const {
+  if (gridDirty_ || !scene || gridAt_ != scene->time.fixedTime || gridFrame_ != scene->time.frameCount) return -1;
+  // Inside the step the physics has not run since the grid was made.
+  if (scene->time.inFixedStep) return 0;
+  // Off the battle a unit may be dragged by hand any way in the frame's update.
+  if (!GameState::playing) return -1;
+  // The world is released only at the end of a frame; one made since the grid has no history.
+  const engine::PhysicsWorld* world = engine::PhysicsWorld::Find(*scene);
+  if (world != gridWorld_) return -1;
+  if (!world) return 0;
+  const double travel = world->travelled() - gridTravel_;
+  return travel < 0 ? -1.f : static_cast<float>(travel);
+}
+
 const std::vector<Hp*>& MergeManager::SoldierType::FindTargets(engine::Vec2 pos, float distance) {
   targets.clear();
-  for (Characater* u : characaters)
-    if (engine::Vec2::Distance(pos, PositionOf(u)) < distance) targets.push_back(u);
+  // The plain rule, asked of every unit or of those the grid finds in reach.
+  auto within = [&](const Characater* u) { return engine::Vec2::Distance(pos, PositionOf(u)) < distance; };
+  float travel = -1;
+  if (scene && characaters.size() >= kGridFrom && std::isfinite(distance)) {
+    if (scene->time.inFixedStep && UseGrid(distance)) travel = 0;
+    else travel = GridTravel();
+  }
+  lastFromGrid_ = travel >= 0;
+  if (!lastFromGrid_) {
+    for (Characater* u : characaters)
+      if (within(u)) targets.push_back(u);
+    return targets;
+  }
+  grid_.FindWithin(
+      pos, distance, travel, [&](int i) { return within(characaters[static_cast<size_t>(i)]); }, within_);
+  for (int i : within_) targets.push_back(characaters[static_cast<size_t>(i)]);
   return targets;
 }
 

@@ -23,6 +23,9 @@
 #include "game/progress/MergeSoldierData.h"
 #include "game/progress/UpgradeData.h"
 
+namespace engine {
+class PhysicsWorld;
+}  // namespace engine
 class Hp;
 class Characater;
 class ItemMerge;
@@ -98,14 +101,32 @@ public:
     // every step's updates), so the side goes on a grid once per step and a search with a finite
     // reach looks at the cells near the searcher. Aircraft move by hand within a step: the grid
     // keeps them with a margin and they are tested where they are now.
+    //
+    // An area search (a shell's explosion) comes after the step's physics, in the frame's update:
+    // the grid is then used only in a battle, when it was made in this frame's last step and
+    // nobody was born or died since. So the aircraft have moved at most the rest of one step
+    // (their margin), and ground units only by the physics, which reports how far it carried
+    // any body since the grid was made (gridTravel_). Every unit in reach of the window widened
+    // by both is tested by the plain rule where it stands now. Otherwise the plain pass answers.
     static constexpr size_t kGridFrom = 12;  // fewer units: a plain pass is cheaper
     std::vector<UnitGrid::Entry> gridEntries_;
     UnitGrid grid_;
     double gridAt_ = -1;
     long long gridFrame_ = -1;
     bool gridDirty_ = true;
+    const engine::PhysicsWorld* gridWorld_ = nullptr;  // and its travel when the grid was made
+    double gridTravel_ = 0;
+    std::vector<int> within_;
+    bool lastFromGrid_ = false;
     bool UseGrid(float rangeX);
+    // How far a unit may have gone since the grid was made, or a negative number when that is
+    // not known (or the grid is not this step's).
+    float GridTravel() const;
     void BuildGrid();
+
+  public:
+    // Whether the last search of this side was answered from the grid (for tests).
+    bool lastFromGrid() const { return lastFromGrid_; }
   };
 
   // ---- board configuration ----
@@ -223,7 +244,9 @@ public:
   void ClaimRewardWin(bool x2);
   void ClaimRewardLose(bool x2);
   std::vector<CurrencyManager::CurrencyNeeded> BuildReward(const std::vector<CurrencyManager::CurrencyNeeded>& list) const;
-  bool CanUseMergeBase(Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight, const CanTargetFn& canTarget) const;
+  // basePos, when given, gets where a usable base stands.
+  bool CanUseMergeBase(Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight, const CanTargetFn& canTarget,
+                       engine::Vec2* basePos = nullptr) const;
   Hp* FindNearMergeTarget(Characater* soldier, Hp* base, engine::Vec2 pos, float rangeX, bool forwardRight,
                           const CanTargetFn& canTarget) const;
 

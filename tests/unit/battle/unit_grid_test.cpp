@@ -1,6 +1,7 @@
 // The side grid answers every nearest-unit search exactly as the plain pass over the list does:
 // random layouts (seeds below), points on a lattice so that distances tie and units stand on
 // the windows' ends, units that moved after the grid was made, and a predicate that refuses some.
+// Area searches (everyone within a distance) are checked the same way, order included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,93 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"sparse", 9, 40, 30, 20, false, 0.1f}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
+// The area rule over the list: every unit strictly nearer than the distance, in list order.
+std::vector<int> PlainWithin(const std::vector<engine::Vec2>& now, engine::Vec2 pos, float distance,
+                             const std::vector<bool>& refused) {
+  std::vector<int> out;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!refused[i] && engine::Vec2::Distance(pos, now[i]) < distance) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+TEST_P(UnitGridAgrees, WithThePlainPassOnEveryAreaSearch) {
+  const Layout& l = GetParam();
+  std::mt19937 rnd(l.seed + 100);
+  std::uniform_real_distribution<float> ux(-l.width / 2, l.width / 2), uy(-l.height / 2, l.height / 2), u01(0, 1);
+  auto snap = [&](engine::Vec2 p) {
+    return l.lattice ? engine::Vec2{std::round(p.x * 4) / 4, std::round(p.y * 4) / 4} : p;
+  };
+  std::vector<UnitGrid::Entry> entries;
+  std::vector<engine::Vec2> entered;
+  std::vector<bool> still, refused;
+  for (int i = 0; i < l.units; ++i) {
+    entered.push_back(snap({ux(rnd), uy(rnd)}));
+    still.push_back(u01(rnd) >= l.movers);
+    refused.push_back(u01(rnd) < 0.15f);  // gone from the side, or not to be hit
+    entries.push_back({entered.back().x, entered.back().y, i, still.back()});
+  }
+  std::shuffle(entries.begin(), entries.end(), rnd);
+  UnitGrid grid;
+  grid.Build(entries);
+
+  // How far the physics carried units since the grid was made: none, a step's walk, far more.
+  // Each unit went up to just under that (a mover up to its margin more), any way; with no
+  // travel on a lattice the still ones stay on it, so distances tie on the circle's edge.
+  const float travels[] = {0.f, 0.036f, 0.6f};
+  int nonEmpty = 0, several = 0, searches = 0;
+  for (const float travel : travels) {
+    std::vector<engine::Vec2> now(entered);
+    for (size_t i = 0; i < now.size(); ++i) {
+      const float reach = travel + (still[i] ? 0.f : UnitGrid::kMoverMargin);
+      const float a = u01(rnd) * 6.2831853f, r = u01(rnd) * reach * 0.99f;
+      now[i] = {now[i].x + r * std::cos(a), now[i].y + r * std::sin(a)};
+    }
+    const float distances[] = {0.25f, 0.5f, 1.f, 1.25f, 3.f, 40.f};
+    for (int q = 0; q < 1500; ++q) {
+      engine::Vec2 pos = snap({ux(rnd) * 1.3f, uy(rnd) * 1.3f});
+      if (q % 5 == 0) pos = now[static_cast<size_t>(q) % now.size()];  // right on a unit
+      const float d = distances[q % 6];
+      const bool refuse = q % 2 == 0;
+      const std::vector<bool> none(now.size(), false);
+      const std::vector<bool>& skip = refuse ? refused : none;
+      const std::vector<int> want = PlainWithin(now, pos, d, skip);
+      std::vector<int> got;
+      grid.FindWithin(
+          pos, d, travel,
+          [&](int i) {
+            const size_t k = static_cast<size_t>(i);
+            return !skip[k] && engine::Vec2::Distance(pos, now[k]) < d;
+          },
+          got);
+      ASSERT_EQ(got, want) << l.name << " search " << q << " from " << pos.x << "," << pos.y << " within " << d
+                           << " travel " << travel;
+      ++searches;
+      if (!want.empty()) ++nonEmpty;
+      if (want.size() > 1) ++several;
+    }
+  }
+  // The searches are meant to hit, and often more than one unit, whose order then counts.
+  EXPECT_GT(nonEmpty, searches / 4) << l.name;
+  EXPECT_GT(several, searches / 10) << l.name;
+}
+
+TEST(UnitGrid, AreaSearchLeavesOutTheCirclesEdgeAndKeepsTheListsOrder) {
+  // 0 and 3 exactly 1 away (on the edge: out), 1 and 4 inside, 2 just outside; entered backwards.
+  const std::vector<engine::Vec2> at{{1, 0}, {0.5f, 0.5f}, {0.8f, 0.61f}, {0, -1}, {-0.25f, 0}};
+  std::vector<UnitGrid::Entry> entries;
+  for (int i = static_cast<int>(at.size()); i-- > 0;)
+    entries.push_back({at[static_cast<size_t>(i)].x, at[static_cast<size_t>(i)].y, i, true});
+  UnitGrid grid;
+  grid.Build(entries);
+  std::vector<int> got;
+  auto within = [&](int i) { return engine::Vec2::Distance({0, 0}, at[static_cast<size_t>(i)]) < 1.f; };
+  grid.FindWithin({0, 0}, 1.f, 0, within, got);
+  EXPECT_EQ(got, (std::vector<int>{1, 4}));
+  got.push_back(99);  // a list in use is cleared first
+  grid.FindWithin({5, 5}, 1.f, 0, within, got);
+  EXPECT_TRUE(got.empty());
+}
+
 TEST(UnitGrid, AnEmptySideFindsNothing) {
   UnitGrid grid;
   grid.Build({});
@@ -126,6 +214,9 @@ TEST(UnitGrid, AnEmptySideFindsNothing) {
                           [](int) { return true; }, best),
             -1);
   EXPECT_EQ(best, TargetSearchCache::kStartDistance);
+  std::vector<int> within{1, 2};
+  grid.FindWithin({0, 0}, 5, 1, [](int) { return true; }, within);
+  EXPECT_TRUE(within.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Target searches the units and guns use: nearest unit of a side, windows, and the base rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -229,5 +230,121 @@ void ProbeABigSide(SearchTest& t, bool battle, bool withPlane) {
 TEST_F(SearchTest, ABigSideAnswersInsideAFixedStepExactlyAsThePlainRule) { ProbeABigSide(*this, false, false); }
 TEST_F(SearchTest, ABigSideInABattleOfGroundUnitsAnswersAsThePlainRule) { ProbeABigSide(*this, true, false); }
 TEST_F(SearchTest, ABigSideInABattleAnswersAsThePlainRuleWhileAnAircraftMoves) { ProbeABigSide(*this, true, true); }
+
+}  // namespace
+
+namespace {
+
+// Area searches (a shell's explosion) against the plain rule: inside the step, and in the
+// frame's update after the physics has moved the units, with an aircraft moving by hand and a
+// unit taken out of the side halfway.
+class AreaProber : public engine::Component {
+public:
+  std::function<void()> inStep, afterStep;
+
+protected:
+  void FixedUpdate() override {
+    if (inStep) inStep();
+  }
+  void Update() override {
+    if (afterStep) afterStep();
+  }
+};
+
+std::vector<Hp*> ReferenceWithin(const std::vector<Characater*>& units, engine::Vec2 pos, float distance) {
+  std::vector<Hp*> out;
+  for (auto* u : units)
+    if (engine::Vec2::Distance(pos, u->transform().position().xy()) < distance) out.push_back(u);
+  return out;
+}
+
+void ProbeAreaSearches(SearchTest& t, bool withPlane) {
+  auto m = [&]() -> MergeManager& { return t.m(); };
+  std::mt19937 rnd(11);
+  std::uniform_real_distribution<float> x(0.6f, 4.f), y(-3.f, 3.f);
+  for (int i = 0; i < 40; ++i) t.Enemy({x(rnd), y(rnd)});
+  Characater* plane = withPlane ? t.a.PlaceEnemy("Heavy_8", {2.5f, 1.f}) : nullptr;
+  ASSERT_EQ(plane != nullptr, withPlane);
+  Characater* walker = m().enemy.characaters.front();
+  const engine::Vec2 walkerFrom = walker->transform().position().xy();
+  GameManager::playing = true;
+  auto* p = t.a.scene().CreateObject("AreaProber")->AddComponent<AreaProber>();
+  int checked = 0, hits = 0, fromGrid = 0;
+  std::uniform_real_distribution<float> off(-1.2f, 1.2f), dist(0.3f, 2.f);
+  auto probe = [&] {
+    auto& side = m().enemy;
+    for (int q = 0; q < 60; ++q) {
+      const auto& units = side.characaters;
+      const engine::Vec2 at = units[static_cast<size_t>(q) % units.size()]->transform().position().xy();
+      engine::Vec2 pos{at.x + off(rnd), at.y + off(rnd)};
+      float d = dist(rnd);
+      if (q % 6 == 0) {  // a unit right on the circle's edge: left out
+        pos = {at.x - 1.f, at.y};
+        d = 1.f;
+      }
+      const std::vector<Hp*> want = ReferenceWithin(units, pos, d);
+      const std::vector<Hp*>& got = m().FindTargets(true, pos, d);
+      EXPECT_EQ(got, want) << pos.x << "," << pos.y << " within " << d;
+      ++checked;
+      hits += want.empty() ? 0 : 1;
+      fromGrid += side.lastFromGrid() ? 1 : 0;
+    }
+  };
+  int updates = 0;
+  p->inStep = [&] {
+    // The step's grid is made by the first search; then the aircraft moves by hand.
+    m().enemy.FindNear({0, 0}, 1.f, TargetSearch::Unlimited(), true);
+    if (plane) {
+      const engine::Vec2 at = plane->transform().position().xy();
+      plane->transform().SetPosition({at.x + 0.3f, at.y - 0.2f, 0});
+    }
+    probe();
+  };
+  p->afterStep = [&] {
+    probe();
+    // A unit of the middle of the list leaves the side (it died): the list's order shifts.
+    if (++updates % 4 == 0 && m().enemy.characaters.size() > 20) {
+      m().Remove(true, m().enemy.characaters[m().enemy.characaters.size() / 2]);
+      probe();
+    }
+  };
+  t.a.Frames(40);
+  GameManager::playing = false;
+  // The ground units walked, and the grid answered a good share of the searches.
+  EXPECT_GT(engine::Vec2::Distance(walker->transform().position().xy(), walkerFrom), 0.1f);
+  EXPECT_GT(hits, checked / 3);
+  EXPECT_GT(fromGrid, checked / 3);
+}
+
+TEST_F(SearchTest, AreaSearchesOfGroundUnitsAnswerAsThePlainRuleAfterThePhysicsMovedThem) {
+  ProbeAreaSearches(*this, false);
+}
+TEST_F(SearchTest, AreaSearchesAnswerAsThePlainRuleWhileAnAircraftMoves) { ProbeAreaSearches(*this, true); }
+
+}  // namespace
+
+namespace {
+
+TEST_F(SearchTest, AreaSearchOffTheBattleFindsAUnitDraggedFarSinceTheStep) {
+  std::mt19937 rnd(4);
+  std::uniform_real_distribution<float> x(0.6f, 4.f), y(-3.f, 3.f);
+  for (int i = 0; i < 30; ++i) Enemy({x(rnd), y(rnd)});
+  auto* p = a.scene().CreateObject("AreaProber")->AddComponent<AreaProber>();
+  int checked = 0;
+  p->inStep = [&] { m().enemy.FindNear({0, 0}, 1.f, TargetSearch::Unlimited(), true); };
+  p->afterStep = [&] {
+    // On the board a finger may carry a unit anywhere between the step and a search.
+    Characater* dragged = m().enemy.characaters[5];
+    const engine::Vec2 at = dragged->transform().position().xy();
+    const engine::Vec2 to{at.x > 2 ? at.x - 3.f : at.x + 3.f, -at.y};
+    dragged->transform().SetPosition({to.x, to.y, 0});
+    const auto& got = m().FindTargets(true, to, 0.3f);
+    EXPECT_NE(std::find(got.begin(), got.end(), dragged), got.end());
+    EXPECT_EQ(got, ReferenceWithin(m().enemy.characaters, to, 0.3f));
+    ++checked;
+  };
+  a.Frames(6);
+  EXPECT_GT(checked, 0);
+}
 
 }  // namespace

@@ -90,6 +90,32 @@ TEST_F(MotionTest, MovePositionArrivesInOneStepAndKeepsTheVelocity) {
   EXPECT_NEAR(mover->transform.position().y, 4, 1e-4);
 }
 
+TEST_F(MotionTest, TheWorldAddsUpTheFarthestTravelOfEachStep) {
+  // What a search over positions noted earlier relies on: no body went farther since than the
+  // growth of this sum, placements included, and moves by hand are not the physics'.
+  GameObject* slow = Object("Slow", {0, 0});
+  Body(slow, RigidbodyType2D::Dynamic, {1, 0});
+  Circle(slow, 0.25f, true);
+  GameObject* fast = Object("Fast", {5, 0});
+  auto* fastBody = Body(fast, RigidbodyType2D::Kinematic, {0, -3});
+  Circle(fast, 0.25f, true);
+  Steps(1);
+  PhysicsWorld& w = PhysicsWorld::Of(scene);
+  const double start = w.travelled();
+  Steps(2);  // the faster one sets each step's figure: 3 * 0.02
+  EXPECT_NEAR(w.travelled() - start, 0.12, 1e-5);
+  fastBody->SetVelocity({0, 0});
+  const float fromY = fast->transform.position().y;
+  fastBody->MovePosition({5, 20});  // placed: farther than a step may carry
+  Steps(1);
+  EXPECT_NEAR(w.travelled() - start, 0.12 + (20 - fromY), 1e-4);
+  slow->GetComponent<Rigidbody2D>()->SetVelocity({0, 0});
+  fast->transform.SetPosition({-7, 3, 0});  // by hand, between steps
+  const double before = w.travelled();
+  Steps(3);
+  EXPECT_EQ(w.travelled(), before);
+}
+
 TEST_F(MotionTest, ChildColliderRidesOnTheParentsBody) {
   GameObject* unit = Object("Unit", {0, 0});
   auto* rb = Body(unit, RigidbodyType2D::Dynamic, {5, 0});

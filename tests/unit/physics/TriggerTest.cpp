@@ -259,5 +259,39 @@ TEST_F(TriggerTest, CallbacksReachEveryTypeThatHasThemOfItsOwn) {
   EXPECT_TRUE(own->hasContactCalls());
 }
 
+// Each kind of callback reaches the types that have that one, wherever on the two objects.
+class StayOnly : public Cloneable<StayOnly> {
+public:
+  int stays = 0;
+
+protected:
+  void OnTriggerStay2D(Collider2D&) override { ++stays; }
+};
+class ExitOnly : public Cloneable<ExitOnly> {
+public:
+  int exits = 0;
+
+protected:
+  void OnTriggerExit2D(Collider2D&) override { ++exits; }
+};
+
+TEST_F(TriggerTest, EachKindOfCallbackReachesTheTypesThatHaveIt) {
+  Place(2.8f, 5);  // crosses the zone and leaves it
+  auto* enterOnly = mover->AddComponent<ProtectedEnter>();
+  auto* stays = mover->AddComponent<StayOnly>();
+  auto* exits = zone->AddComponent<ExitOnly>();
+  Steps(60);
+  ExpectOnePass(*moverRec, "Zone");
+  EXPECT_EQ(enterOnly->enters, 1);
+  EXPECT_EQ(static_cast<size_t>(stays->stays), moverRec->Count("stay"));
+  EXPECT_GT(stays->stays, 0);
+  EXPECT_EQ(exits->exits, 1);
+  using Call = Component::ContactCall;
+  EXPECT_TRUE(enterOnly->hasContactCall(Call::TriggerEnter));
+  EXPECT_FALSE(enterOnly->hasContactCall(Call::TriggerStay));
+  EXPECT_FALSE(stays->hasContactCall(Call::TriggerExit));
+  EXPECT_TRUE(moverRec->hasContactCall(Call::TriggerStay));  // a type that declared nothing gets them all
+}
+
 }  // namespace
 }  // namespace physics_test
