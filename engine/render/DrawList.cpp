@@ -10,7 +10,7 @@ namespace engine::render {
 
 void DrawList::Sort() {
   // The keys are sorted, not the commands (a command is a hundred bytes); the sequence numbers
-  // are unique, so the plain sort gives the stable order. Both lists are kept between frames.
+  // are unique, so the order is the stable one. All lists are kept between frames.
   struct Key {
     bool screenSpace;
     int layer, order;
@@ -31,16 +31,43 @@ void DrawList::Sort() {
   for (std::uint32_t i = 1; i < commands_.size() && inOrder; ++i)
     inOrder = before(keyOf(commands_[i - 1], i - 1), keyOf(commands_[i], i));
   if (inOrder) return;
-  static KeptList<Key> keyList;
+  static KeptList<Key> keyList, spareList;
+  static KeptList<std::uint32_t> runList;
   static KeptList<DrawCommand> sortedList;
   KeptList<Key>::Lease keys(keyList);
-  for (std::uint32_t i = 0; i < commands_.size(); ++i) {
-    keys->push_back(keyOf(commands_[i], i));
+  KeptList<Key>::Lease spare(spareList);
+  KeptList<std::uint32_t>::Lease runs(runList);
+  const std::uint32_t n = static_cast<std::uint32_t>(commands_.size());
+  for (std::uint32_t i = 0; i < n; ++i) keys->push_back(keyOf(commands_[i], i));
+  // Otherwise the list is a few runs in order, one or more per producer: merging neighbouring
+  // runs until one is left costs n log(runs) and never degrades the way a quicksort's
+  // partitions can on such runs (a battle frame fell back to a heap sort).
+  runs->push_back(0);
+  for (std::uint32_t i = 1; i < n; ++i)
+    if (before((*keys)[i], (*keys)[i - 1])) runs->push_back(i);
+  runs->push_back(n);
+  std::vector<Key>* from = &*keys;
+  std::vector<Key>* to = &*spare;
+  to->resize(n);
+  std::vector<std::uint32_t>& r = *runs;
+  while (r.size() > 2) {
+    size_t w = 0, k = 0;
+    for (; k + 2 < r.size(); k += 2) {
+      std::merge(from->begin() + r[k], from->begin() + r[k + 1], from->begin() + r[k + 1], from->begin() + r[k + 2],
+                 to->begin() + r[k], before);
+      r[w++] = r[k];
+    }
+    if (k + 1 < r.size()) {  // the last run had no partner: it moves over as it is
+      std::copy(from->begin() + r[k], from->begin() + r[k + 1], to->begin() + r[k]);
+      r[w++] = r[k];
+    }
+    r[w++] = n;
+    r.resize(w);
+    std::swap(from, to);
   }
-  std::sort(keys->begin(), keys->end(), before);
   KeptList<DrawCommand>::Lease sorted(sortedList);
-  sorted->reserve(commands_.size());
-  for (const Key& k : *keys) sorted->push_back(commands_[k.at]);
+  sorted->reserve(n);
+  for (const Key& key : *from) sorted->push_back(commands_[key.at]);
   commands_.swap(*sorted);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,43 @@ TEST_F(SortingTest, WorldCommandsComeBeforeScreenSpaceOnes) {
   list.Sort();
   EXPECT_FALSE(list.commands()[0].screenSpace);
   EXPECT_TRUE(list.commands()[1].screenSpace);
+}
+
+// Lists as producers make them: runs in order of varying length, or no order at all. The sort
+// must give what a stable sort by screen space, layer and order gives.
+TEST(DrawListSort, MatchesAStableSortOnRunsAndOnShuffledLists) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    std::mt19937 rnd(seed);
+    const int n = 1 + static_cast<int>(rnd() % 700);
+    const int runLength = 1 + static_cast<int>(rnd() % 90);  // 1: no order at all
+    DrawList list;
+    std::vector<DrawCommand> added;
+    int layer = 0, order = 0;
+    for (int i = 0; i < n; ++i) {
+      DrawCommand c;
+      if (i % runLength == 0) {
+        layer = static_cast<int>(rnd() % 5) - 2;
+        order = static_cast<int>(rnd() % 40) - 20;
+      } else if (rnd() % 3 == 0) {
+        order += static_cast<int>(rnd() % 3);  // runs hold equal keys too
+      }
+      c.sortingLayer = layer;
+      c.sortingOrder = order;
+      c.screenSpace = (i / runLength) % 3 == 0;
+      c.texture = static_cast<TextureId>(i + 1);
+      list.Add(c);
+      added.push_back(list.commands().back());
+    }
+    std::stable_sort(added.begin(), added.end(), [](const DrawCommand& a, const DrawCommand& b) {
+      if (a.screenSpace != b.screenSpace) return !a.screenSpace;
+      if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
+      return a.sortingOrder < b.sortingOrder;
+    });
+    list.Sort();
+    ASSERT_EQ(list.commands().size(), added.size()) << "seed " << seed;
+    for (size_t i = 0; i < added.size(); ++i)
+      ASSERT_EQ(list.commands()[i].texture, added[i].texture) << "seed " << seed << " at " << i;
+  }
 }
 
 TEST_F(SortingTest, SortingGroupsKeepAUnitsPartsTogether) {
