@@ -385,21 +385,18 @@ void Scene::Forget(Component* c) {
 void Scene::ForgetGone() {
   // Only the objects of the flush under way are gone and not yet freed.
   auto gone = [](const Component* c) { return c->object_->gone_; };
-  liveDirty_.erase(std::remove_if(liveDirty_.begin(), liveDirty_.end(),
-                                  [&](Component* c) {
-                                    if (!gone(c)) return false;
-                                    c->liveDirty_ = false;
-                                    return true;
-                                  }),
-                   liveDirty_.end());
-  for (auto& list : live_)
+  // Each list's components carry a flag saying they are in it.
+  auto drop = [&](std::vector<Component*>& list, bool Component::*inList) {
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](Component* c) {
                                 if (!gone(c)) return false;
-                                c->liveListed_ = false;
+                                c->*inList = false;
                                 return true;
                               }),
                list.end());
+  };
+  drop(liveDirty_, &Component::liveDirty_);
+  for (auto& list : live_) drop(list, &Component::liveListed_);
   for (Found& f : found_)
     if (f.found && gone(f.found)) f = {f.type, nullptr, 0};
 }
