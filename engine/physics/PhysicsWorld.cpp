@@ -238,6 +238,13 @@ void PhysicsWorld::AddRigidbody(Rigidbody2D* rb) {
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody2D* rb, bool notify) {
   if (rb->world_ != this) return;
+  DropRigidbody(rb);
+  FlushOutOfStep(notify);
+  // Release deletes this world, its kept lists with it: nothing of it is used after.
+  if (!notify && colliders_.empty() && rigidbodies_.empty()) Release();
+}
+
+void PhysicsWorld::DropRigidbody(Rigidbody2D* rb) {
   KeptList<Collider2D*>::Lease lease(riders_);
   std::vector<Collider2D*>& riders = *lease;
   riders.assign(rb->colliders_.begin(), rb->colliders_.end());
@@ -257,8 +264,6 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody2D* rb, bool notify) {
   // Colliders that stay active fall back to the next rigidbody up, or to bodies of their own.
   for (Collider2D* c : riders)
     if (c->world_ == this && c->isActiveAndEnabled() && !c->gameObject().destroyed()) Attach(c, Resolve(c, rb));
-  FlushOutOfStep(notify);
-  if (!notify && colliders_.empty() && rigidbodies_.empty()) Release();
 }
 
 void PhysicsWorld::ChangeBodyType(Rigidbody2D* rb) {

@@ -101,6 +101,7 @@ private:
   void RemoveCollider(Collider2D* c, bool notify);
   void AddRigidbody(Rigidbody2D* rb);
   void RemoveRigidbody(Rigidbody2D* rb, bool notify);
+  void DropRigidbody(Rigidbody2D* rb);  // RemoveRigidbody but for the flush and the release
   void ChangeBodyType(Rigidbody2D* rb);
   void ChangeSimulated(Rigidbody2D* rb);
   void UpdateMass(Rigidbody2D* rb);
