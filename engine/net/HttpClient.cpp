@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace engine::net {
 
@@ -217,9 +218,9 @@ void HttpClient::Run() {
         } else {
           t->response.error = "could not start the request";
           auto alive = alive_;
-          auto* raw = t.release();
-          mainThread_.Post([this, alive, raw] {
-            std::unique_ptr<Transfer> own(raw);
+          // Held by the posted call, so a queue dropped without running it still frees it.
+          std::shared_ptr<Transfer> own(t.release());
+          mainThread_.Post([this, alive, own] {
             if (!alive->load()) return;
             --inFlight_;
             own->done(std::move(own->response));
@@ -250,9 +251,8 @@ void HttpClient::Run() {
                                                                             : curl_easy_strerror(code);
       }
       auto alive = alive_;
-      auto* raw = t.release();
-      mainThread_.Post([this, alive, raw] {
-        std::unique_ptr<Transfer> own(raw);
+      std::shared_ptr<Transfer> own(std::move(t));  // freed with the posted call, run or not
+      mainThread_.Post([this, alive, own] {
         if (!alive->load()) return;
         --inFlight_;
         own->done(std::move(own->response));
