@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/base/GameState.h"
 #include "game/base/SceneUi.h"
+#include "game/base/tools/ThousandsText.h"
 #include "game/league/LeaderBord.h"
 #include "game/presentation/DefaultTexts.h"
 #include "game/presentation/LanguageKeys.h"
@@ -19,23 +20,12 @@ void SetMenuTitle(const std::string& text) {
 }
 }  // namespace
 
-std::string LeaderBordPanel::FormatN0(long long value) {
-  const bool negative = value < 0;
-  std::string digits = std::to_string(negative ? -value : value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return negative ? "-" + out : out;
-}
-
 void LeaderBord_Item::Show(const std::string& name, int cup, int rank, bool _player) {
   gameObject().SetActive(true);
   player = _player;
   if (rank_txt) rank_txt->text = std::to_string(rank);
   if (name_txt) name_txt->text = name;
-  if (cup_txt) cup_txt->text = LeaderBordPanel::FormatN0(cup);
+  if (cup_txt) cup_txt->text = ThousandsText(cup);
   if (back_img) back_img->color = _player ? playerBack_sr : otherBack_sr;
 }
 

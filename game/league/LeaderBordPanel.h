@@ -57,9 +57,6 @@ public:
   // The rows on show, top first (tests, screenshots).
   std::vector<LeaderBord_Item*> Rows() const;
 
-  // "N0": whole number with thousands separators.
-  static std::string FormatN0(long long value);
-
 private:
   std::uint64_t focusGeneration_ = 0;
 };

@@ -1,19 +1,9 @@
 #include "game/shell/HudController.h"
 
 #include "engine/render/Camera.h"
+#include "game/base/tools/ThousandsText.h"
 #include "game/battle/LevelManager.h"
 #include "game/economy/RewardShower.h"
-
-std::string ThousandsText(long long value) {
-  const bool negative = value < 0;
-  std::string digits = std::to_string(negative ? -value : value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return negative ? "-" + out : out;
-}
 
 void HudController::Init() {
   poolShowers.Init();

@@ -58,6 +58,3 @@ public:
   engine::Vec3 MoneyWorldPoint() const override;
   void UpdateAction(GameManagerState state) override;
 };
-
-// A whole number with thousands separators ("12,345").
-std::string ThousandsText(long long value);
