@@ -9,21 +9,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
+#include "unit/platform/InjectedFaults.h"
 #include "unit/platform/TempDir.h"
 
 using engine::platform::PrefsStore;
 using platform_test::TempDir;
 
 namespace {
-
-// Faults last for one test.
-struct Injected {
-  Injected() {
-    PrefsStore::TestFaults() = PrefsStore::Faults{};
-    PrefsStore::TestFaults().retryPause = {};
-  }
-  ~Injected() { PrefsStore::TestFaults() = PrefsStore::Faults{}; }
-};
 
 PrefsStore::Write IntWrite(const std::string& key, std::int64_t v) {
   PrefsStore::Write w;
@@ -54,7 +46,7 @@ TEST(StoreThatWillNotOpenForWriting, ShowsTheFileRowsRefusesWritesAndTakesThemOn
     SCOPED_TRACE(sqlite3_errstr(code));
     TempDir dir;
     WritePlayer(dir.path());
-    Injected faults;
+    InjectedFaults faults;
     PrefsStore::TestFaults().openReadWrite = code;
     engine::log::Capture capture;
     auto store = PrefsStore::OpenInDataDir(dir.path());
@@ -99,7 +91,7 @@ TEST(StoreThatWillNotOpenForWriting, AFileThatCannotBeReadIsNeverWrittenInThisRu
   ASSERT_EQ(closedStore(), 5400);
   const std::string before = Bytes(file);
   {
-    Injected faults;
+    InjectedFaults faults;
     PrefsStore::TestFaults().openReadWrite = SQLITE_IOERR;
     PrefsStore::TestFaults().openReadOnly = SQLITE_IOERR;
     engine::log::Capture capture;
@@ -121,7 +113,7 @@ TEST(StoreThatWillNotOpenForWriting, AFileThatCannotBeReadIsNeverWrittenInThisRu
 TEST(StoreOnAFullDisk, ABatchThatDoesNotFitLandsNotAtAllAndFitsOnceThereIsRoom) {
   TempDir dir;
   WritePlayer(dir.path());
-  Injected faults;
+  InjectedFaults faults;
   auto store = PrefsStore::OpenInDataDir(dir.path());
   ASSERT_TRUE(store->persistent());
   const std::uint64_t commits = store->commits();

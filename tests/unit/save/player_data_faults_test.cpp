@@ -9,18 +9,11 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsStore.h"
 #include "game/online/PlayerData.h"
+#include "unit/platform/InjectedFaults.h"
 
 using engine::platform::PrefsStore;
 
 namespace {
-
-struct Injected {
-  Injected() {
-    PrefsStore::TestFaults() = PrefsStore::Faults{};
-    PrefsStore::TestFaults().retryPause = {};
-  }
-  ~Injected() { PrefsStore::TestFaults() = PrefsStore::Faults{}; }
-};
 
 std::string OnDisk(const std::filesystem::path& dir, const std::string& key) {
   auto rows = ReadRows(dir / PrefsStore::kFileName);
@@ -32,7 +25,7 @@ std::string OnDisk(const std::filesystem::path& dir, const std::string& key) {
 
 TEST(AFailedSave, KeepsTheFramesWritesPendingAndWritesThemWholeAtTheNextTry) {
   TempDir dir;
-  Injected faults;
+  InjectedFaults faults;
   auto player = PlayerData::Open(dir.path());
   std::vector<std::uint64_t> saved;
   player->afterCommit = [&](std::uint64_t n) { saved.push_back(n); };
@@ -76,7 +69,7 @@ TEST(AFailedSave, KeepsTheFramesWritesPendingAndWritesThemWholeAtTheNextTry) {
 
 TEST(AFailedSave, CommitAtQuitOrFocusLossTriesAtOnceWhateverTheTimer) {
   TempDir dir;
-  Injected faults;
+  InjectedFaults faults;
   auto player = PlayerData::Open(dir.path());
   PrefsStore::TestFaults().commit = SQLITE_IOERR;
   player->RawSet("coins", 300);
@@ -90,7 +83,7 @@ TEST(AFailedSave, CommitAtQuitOrFocusLossTriesAtOnceWhateverTheTimer) {
 
 TEST(AStoreOpenedReadOnly, WritesWaitAndLandWhenTheFileOpensForWriting) {
   TempDir dir;
-  Injected faults;
+  InjectedFaults faults;
   {
     auto first = PlayerData::Open(dir.path());
     first->RawSet("coins", 5400);
