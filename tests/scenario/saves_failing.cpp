@@ -12,6 +12,7 @@
 #include "game/merge/MergeManager.h"
 #include "game/online/PlayerData.h"
 #include "game/presentation/SaveNotice.h"
+#include "unit/platform/InjectedFaults.h"
 
 using engine::platform::PrefsStore;
 using SpecialData::NameCurrency;
@@ -20,14 +21,6 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr int kMergeCoin = static_cast<int>(NameCurrency::Merge_Currency);
-
-struct Injected {
-  Injected() {
-    PrefsStore::TestFaults() = PrefsStore::Faults{};
-    PrefsStore::TestFaults().retryPause = {};
-  }
-  ~Injected() { PrefsStore::TestFaults() = PrefsStore::Faults{}; }
-};
 
 double Coins() { return CurrencyManager::Instance()->CountCurrency(kMergeCoin).ToDouble(); }
 int Army() { return MergeManager::Instance->friend_.count; }
@@ -52,7 +45,7 @@ void PlayAFirstSession(const std::filesystem::path& dir, double* coins, int* arm
 
 TEST(SavingOnAFullDisk, WhatWasPlayedMeanwhileIsOnDiskOnceThereIsRoomAndThePlayerIsToldOnce) {
   TempDir dir;
-  Injected faults;
+  InjectedFaults faults;
   double coins = 0;
   int army = 0;
   PlayAFirstSession(dir.path(), &coins, &army);
@@ -99,7 +92,7 @@ TEST(SavingOnAFullDisk, WhatWasPlayedMeanwhileIsOnDiskOnceThereIsRoomAndThePlaye
 
 TEST(SavingOnAFullDisk, AQuitWhileStillFullLeavesTheLastSavedFrameWhole) {
   TempDir dir;
-  Injected faults;
+  InjectedFaults faults;
   double coins = 0;
   int army = 0;
   PlayAFirstSession(dir.path(), &coins, &army);
@@ -119,7 +112,7 @@ TEST(SavingOnAFullDisk, AQuitWhileStillFullLeavesTheLastSavedFrameWhole) {
 
 TEST(SavingOnAFullDisk, AFocusLossTriesAtOnceWithoutWaitingForTheNextRetry) {
   TempDir dir;
-  Injected faults;
+  InjectedFaults faults;
   double coins = 0;
   int army = 0;
   PlayAFirstSession(dir.path(), &coins, &army);
@@ -149,7 +142,7 @@ TEST(AStartThatCannotOpenTheStoreForWriting, ShowsThePlayersOwnCoinsAndArmyAndSa
   for (int code : {SQLITE_IOERR, SQLITE_BUSY}) {
     SCOPED_TRACE(sqlite3_errstr(code));
     TempDir dir;
-    Injected faults;
+    InjectedFaults faults;
     double coins = 0;
     int army = 0;
     PlayAFirstSession(dir.path(), &coins, &army);
@@ -183,7 +176,7 @@ TEST(AStartThatCannotOpenTheStoreForWriting, ShowsThePlayersOwnCoinsAndArmyAndSa
 
 TEST(AStartThatCannotReadTheStore, NeverWritesItsDefaultsOverThePlayersFile) {
   TempDir dir;
-  Injected faults;
+  InjectedFaults faults;
   double coins = 0;
   int army = 0;
   PlayAFirstSession(dir.path(), &coins, &army);
