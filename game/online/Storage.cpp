@@ -33,21 +33,22 @@ void Storage::Merge(std::vector<StorageRecord>& list, const StorageRecord& rec) 
 
 int Storage::ReadPermission(const std::string& key) { return key == "Merge_01" || key == "Profile" ? 2 : 1; }
 
-void Storage::Save(const std::string& key, const nlohmann::ordered_json& value) {
+StorageRecord Storage::Record(const std::string& key, const nlohmann::ordered_json& value) {
   StorageRecord rec;
   rec.Key = key;
   rec.Value = WrapperText(value);
   rec.PermissionRead = ReadPermission(key);
+  return rec;
+}
+
+void Storage::Save(const std::string& key, const nlohmann::ordered_json& value) {
+  const StorageRecord rec = Record(key, value);
   Merge(saveStorage, rec);
   Merge(storage, rec);
 }
 
 void Storage::Queue(const std::string& key, const nlohmann::ordered_json& value) {
-  StorageRecord rec;
-  rec.Key = key;
-  rec.Value = WrapperText(value);
-  rec.PermissionRead = ReadPermission(key);
-  Merge(saveStorage, rec);
+  Merge(saveStorage, Record(key, value));
 }
 
 // ---- the game server ----

@@ -98,6 +98,8 @@ public:
   static std::optional<T> Convert(const nlohmann::ordered_json& obj);
 
   static std::string WrapperText(const nlohmann::ordered_json& value);
+  // The record of a document as stored and uploaded: wrapped, with its read permission.
+  static StorageRecord Record(const std::string& key, const nlohmann::ordered_json& value);
 
 private:
   static void Merge(std::vector<StorageRecord>& list, const StorageRecord& rec);
