@@ -87,12 +87,11 @@ void RenderSystem::CollectSprites(Scene& scene, DrawList& list) {
   };
   // A sprite's chain of groups changes only when an object changes parent or a group is made or
   // destroyed; until then each sprite keeps the one it worked out.
-  static const Scene* chainScene = nullptr;
+  // (No scene's structure value is another's, so it also tells scenes apart.)
   static std::uint64_t chainStructure = 0, chainGeneration = 0;
   static size_t chainGroups = 0;
   const size_t groups = scene.CountOfType<SortingGroup>();
-  if (&scene != chainScene || scene.structureVersion() != chainStructure || groups != chainGroups) {
-    chainScene = &scene;
+  if (scene.structureVersion() != chainStructure || groups != chainGroups) {
     chainStructure = scene.structureVersion();
     chainGroups = groups;
     ++chainGeneration;
